@@ -1,0 +1,141 @@
+#include "api_client.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include "app_settings.h"
+#include "json_writer.h"
+#include "network_access.h"
+#include "record_error.h"
+#include "response_decoding.h"
+
+ApiClient::ApiClient(std::optional<QString> token) : m_token(std::move(token)) {}
+
+QString ApiClient::primaryAddress(const QString &route)
+{
+    return QStringLiteral("https://") + AppSettings::instance().host + QStringLiteral("/api/v1/") + route;
+}
+
+QString ApiClient::fallbackAddress(const QString &route)
+{
+    return QStringLiteral("https://") + AppSettings::instance().host + QStringLiteral("/api/v1/index.php?r=")
+           + route;
+}
+
+QCoro::Task<ApiClient::Attempt> ApiClient::attempt(QString address, Sender sender) const
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        co_return Attempt{};
+
+    QNetworkRequest request(url);
+    const bool withBody = sender.form == Form::Send || sender.form == Form::Credentials;
+    if (withBody)
+        request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+    if (m_token && sender.form != Form::Credentials)
+        request.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
+
+    QNetworkAccessManager &network = sharedNetwork();
+    QNetworkReply *reply = nullptr;
+    if (sender.form == Form::Read)
+        reply = network.get(request);
+    else
+        reply = network.post(request, withBody ? writeJson(QCborValue(sender.body)) : QByteArray());
+
+    // Held by a guard so that the reply is released however this coroutine ends.
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
+        r->deleteLater();
+    });
+
+    const bool finished = co_await qCoro(reply).waitForFinished(AppSettings::instance().attemptTimeout);
+    if (!finished) {
+        reply->abort();
+        co_return Attempt{std::nullopt, true};
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        co_return Attempt{}; // no HTTP answer: refused, unresolved, TLS failure, cut short
+    HttpResponse response;
+    response.status = status.toInt();
+    response.contentType = reply->rawHeader("Content-Type");
+    response.body = reply->readAll();
+    co_return Attempt{std::move(response), false};
+}
+
+QCoro::Task<QCborMap> ApiClient::request(QString route, Sender sender) const
+{
+    using namespace response_decoding;
+    const QString host = AppSettings::instance().host;
+
+    std::optional<HttpResponse> used;
+    std::optional<QCborMap> answer;
+
+    Attempt first = co_await attempt(primaryAddress(route), sender);
+    if (first.response) {
+        answer = tryJson(*first.response);
+        if (answer)
+            used = std::move(first.response);
+    }
+
+    if (!answer) {
+        Attempt second = co_await attempt(fallbackAddress(route), sender);
+        if (!second.response) {
+            if (second.timedOut)
+                throw ApiException(host + QStringLiteral(" non risponde. Controlla la connessione e riprova."));
+            throw ApiException(QStringLiteral("Impossibile raggiungere ") + host
+                               + QStringLiteral(". Controlla la connessione."));
+        }
+        answer = tryJson(*second.response);
+        if (!answer)
+            throw ApiException(QStringLiteral("Risposta non valida dal server. Riprova."));
+        used = std::move(second.response);
+    }
+
+    if (used->status >= 200 && used->status <= 299)
+        co_return *answer;
+    throw ApiException(errorMessage(used->status, *answer));
+}
+
+QCoro::Task<QCborMap> ApiClient::login(QString email, QString password)
+{
+    QCborMap body;
+    body.insert(QStringLiteral("email"), email);
+    body.insert(QStringLiteral("password"), password);
+    co_return co_await request(QStringLiteral("auth/login"), {Form::Credentials, body});
+}
+
+QCoro::Task<QCborMap> ApiClient::registerAccount(QString email, QString password, QString username)
+{
+    QCborMap body;
+    body.insert(QStringLiteral("username"), username);
+    body.insert(QStringLiteral("email"), email);
+    body.insert(QStringLiteral("password"), password);
+    co_return co_await request(QStringLiteral("auth/register"), {Form::Credentials, body});
+}
+
+QCoro::Task<QCborMap> ApiClient::me()
+{
+    co_return co_await request(QStringLiteral("auth/me"), {Form::Read, {}});
+}
+
+QCoro::Task<void> ApiClient::logout()
+{
+    try {
+        co_await request(QStringLiteral("auth/logout"), {Form::Act, {}});
+    } catch (...) {
+        // Signing out goes on whether or not the service heard of it.
+    }
+}
+
+QString ApiClient::tokenOf(const QCborMap &answer)
+{
+    const QCborValue token = answer.value(QStringLiteral("token"));
+    if (!token.isString())
+        throw RecordError("answer holds no text token");
+    return token.toString();
+}

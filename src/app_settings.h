@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+
+// The few settings of the client, filled once at start-up from the command line and the
+// environment. Tests shorten the time limits here; nothing else differs in a test.
+struct AppSettings
+{
+    static constexpr const char *defaultHost = "murvo.app";
+
+    QString host = QString::fromLatin1(defaultHost); // host[:port] of the chat service
+    QString caFile;                                  // extra CA certificates (PEM) to trust
+
+    std::chrono::milliseconds attemptTimeout{15000};   // one request attempt
+    std::chrono::milliseconds tokenReadTimeout{10000}; // reading the stored session at start
+    std::chrono::milliseconds pollInterval{5000};      // open conversations look for news
+
+    static AppSettings &instance();
+};

@@ -1,0 +1,94 @@
+#include "json_writer.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <cmath>
+
+namespace {
+
+void writeString(QString &out, const QString &s)
+{
+    out += u'"';
+    for (const QChar ch : s) {
+        const char16_t c = ch.unicode();
+        switch (c) {
+        case u'"': out += u"\\\""; break;
+        case u'\\': out += u"\\\\"; break;
+        case u'\b': out += u"\\b"; break;
+        case u'\f': out += u"\\f"; break;
+        case u'\n': out += u"\\n"; break;
+        case u'\r': out += u"\\r"; break;
+        case u'\t': out += u"\\t"; break;
+        default:
+            if (c < 0x20)
+                out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+            else
+                out += ch;
+        }
+    }
+    out += u'"';
+}
+
+void writeValue(QString &out, const QCborValue &value)
+{
+    switch (value.type()) {
+    case QCborValue::Map: {
+        out += u'{';
+        bool first = true;
+        const QCborMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (!first)
+                out += u',';
+            first = false;
+            writeString(out, it.key().toString());
+            out += u':';
+            writeValue(out, it.value());
+        }
+        out += u'}';
+        break;
+    }
+    case QCborValue::Array: {
+        out += u'[';
+        bool first = true;
+        for (const QCborValue &item : value.toArray()) {
+            if (!first)
+                out += u',';
+            first = false;
+            writeValue(out, item);
+        }
+        out += u']';
+        break;
+    }
+    case QCborValue::String:
+        writeString(out, value.toString());
+        break;
+    case QCborValue::Integer:
+        out += QString::number(value.toInteger());
+        break;
+    case QCborValue::Double: {
+        const double d = value.toDouble();
+        if (std::isfinite(d))
+            out += QString::number(d, 'g', QLocale::FloatingPointShortest);
+        else
+            out += u"null"; // JSON has no infinities
+        break;
+    }
+    case QCborValue::True:
+        out += u"true";
+        break;
+    case QCborValue::False:
+        out += u"false";
+        break;
+    default:
+        out += u"null";
+    }
+}
+
+} // namespace
+
+QByteArray writeJson(const QCborValue &value)
+{
+    QString out;
+    writeValue(out, value);
+    return out.toUtf8();
+}

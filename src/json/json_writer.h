@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCborValue>
+
+// Compact JSON in UTF-8: no spaces, object keys in insertion order, non-ASCII letters written
+// as they are (only quotes, backslashes and control characters are escaped).
+QByteArray writeJson(const QCborValue &value);

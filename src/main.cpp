@@ -1,0 +1,40 @@
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QtQml/QQmlExtensionPlugin>
+#include <cstdio>
+
+#include "app_engine.h"
+#include "app_fonts.h"
+#include "app_settings.h"
+#include "command_line.h"
+#include "network_access.h"
+
+Q_IMPORT_QML_PLUGIN(MurvoPlugin)
+
+int main(int argc, char *argv[])
+{
+    // Before the application object, so --help can name the program without a window system.
+    QCoreApplication::setApplicationName(QStringLiteral("murvo"));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    AppSettings &settings = AppSettings::instance();
+    if (const CommandLineOutcome outcome = parseCommandLine(arguments, settings); outcome.exitCode)
+        return *outcome.exitCode;
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationVersion(QStringLiteral(MURVO_VERSION));
+
+    if (!settings.caFile.isEmpty() && !trustExtraCaFile(settings.caFile)) {
+        std::fprintf(stderr, "murvo: no PEM certificate in %s\n", qPrintable(settings.caFile));
+        return 2;
+    }
+    installAppFonts();
+
+    QQmlApplicationEngine engine;
+    configureEngine(engine);
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    engine.load(QUrl(QStringLiteral("qrc:/Murvo/Main.qml")));
+    return app.exec();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCborArray>
+#include <QCborValue>
+#include <QString>
+
+// The reading rules for the records the service sends. Records stay the decoded JSON values;
+// a key is read when its value is needed. A record that is not an object reads as an empty one.
+namespace records {
+
+// The value under key, or undefined when the record is not an object or lacks the key.
+QCborValue field(const QCborValue &record, QStringView key);
+
+// An id: a JSON integer. Anything else (missing, 12.0, "12") throws RecordError.
+qint64 id(const QCborValue &record, QStringView key = u"id");
+
+// Text shown to the user: a string unchanged, a number as its digits, true/false as words;
+// missing or null (or an object or array) gives fallback.
+QString text(const QCborValue &record, QStringView key, const QString &fallback = QString());
+QString toText(const QCborValue &value, const QString &fallback = QString());
+
+// online, is_everyone: true only for a value equal to the number 1 (1 or 1.0).
+bool isOne(const QCborValue &record, QStringView key);
+
+// is_group: true for a value equal to 1 or for JSON true.
+bool isOneOrTrue(const QCborValue &record, QStringView key);
+
+// A list inside a record (a thread's peers): missing, null or not an array is empty.
+QCborArray list(const QCborValue &record, QStringView key);
+
+// A list that an endpoint returns: missing or null is empty, any other non-array throws.
+QCborArray resultList(const QCborValue &answer, QStringView key);
+
+// An integer that an endpoint returns (thread_id, server_id): must be a JSON integer.
+qint64 resultInteger(const QCborValue &answer, QStringView key);
+
+} // namespace records

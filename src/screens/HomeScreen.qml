@@ -1,0 +1,87 @@
+import QtQuick
+import Murvo
+
+// The four sections, with a navigation rail from 900 px up and a bottom bar below. The layout
+// is chosen from this screen's width; crossing the threshold builds the section afresh.
+Rectangle {
+    id: root
+    color: Theme.surface
+
+    readonly property bool wide: home.isWide(width)
+    readonly property var destinations: [
+        { label: "Messaggi", icon: "chat_bubble_outline", selectedIcon: "chat_bubble" },
+        { label: "Amici", icon: "people_outline", selectedIcon: "people" },
+        // The icon font has no outlined "dns"; both states use the filled glyph.
+        { label: "Server", icon: "dns", selectedIcon: "dns" },
+        { label: "Profilo", icon: "person_outline", selectedIcon: "person" }
+    ]
+
+    HomeScreenState { id: home }
+
+    function section(index, wideLayout) {
+        switch (index) {
+        case 0: return messagesSection
+        case 1: return friendsSection
+        case 2: return serversSection
+        default: return profileSection
+        }
+    }
+
+    Component { id: messagesSection; SectionPlaceholder { title: "Messaggi" } }
+    Component { id: friendsSection; SectionPlaceholder { title: "Amici" } }
+    Component { id: serversSection; SectionPlaceholder { title: "Server" } }
+    Component { id: profileSection; ProfileTab {} }
+
+    Loader {
+        objectName: "homeLayout"
+        anchors.fill: parent
+        sourceComponent: root.wide ? wideLayout : narrowLayout
+    }
+
+    Component {
+        id: wideLayout
+        Item {
+            objectName: "wideLayout"
+            NavRail {
+                id: rail
+                objectName: "navRail"
+                height: parent.height
+                model: root.destinations
+                currentIndex: home.selectedIndex
+                onActivated: index => home.select(index)
+            }
+            Rectangle {
+                id: divider
+                x: rail.width
+                width: 1
+                height: parent.height
+                color: Theme.outlineVariant
+            }
+            Loader {
+                objectName: "sectionLoader"
+                anchors { left: divider.right; right: parent.right; top: parent.top; bottom: parent.bottom }
+                sourceComponent: root.section(home.selectedIndex, true)
+            }
+        }
+    }
+
+    Component {
+        id: narrowLayout
+        Item {
+            objectName: "narrowLayout"
+            Loader {
+                objectName: "sectionLoader"
+                anchors { left: parent.left; right: parent.right; top: parent.top; bottom: bar.top }
+                sourceComponent: root.section(home.selectedIndex, false)
+            }
+            NavBar {
+                id: bar
+                objectName: "navBar"
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                model: root.destinations
+                currentIndex: home.selectedIndex
+                onActivated: index => home.select(index)
+            }
+        }
+    }
+}

@@ -1,0 +1,50 @@
+import QtQuick
+import Murvo
+
+// The bar on top of a screen: an optional back arrow, the title, then the screen's own actions
+// (IconButtons or TextButtons declared as children) at the end.
+Rectangle {
+    id: root
+
+    property string title
+    property bool backVisible: false
+    default property alias actions: actionRow.data
+
+    signal backClicked()
+
+    implicitWidth: 360
+    implicitHeight: 64
+    color: Theme.surface
+
+    IconButton {
+        id: backButton
+        objectName: "backButton"
+        x: 8
+        anchors.verticalCenter: parent.verticalCenter
+        iconName: "arrow_back"
+        iconColor: Theme.onSurface
+        visible: root.backVisible
+        onClicked: root.backClicked()
+    }
+
+    Text {
+        id: titleText
+        anchors.left: root.backVisible ? backButton.right : parent.left
+        anchors.leftMargin: root.backVisible ? 8 : 16
+        anchors.right: actionRow.left
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.title
+        font: Typography.titleLarge
+        color: Theme.onSurface
+        elide: Text.ElideRight
+    }
+
+    Row {
+        id: actionRow
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+    }
+}

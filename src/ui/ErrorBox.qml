@@ -1,0 +1,25 @@
+import QtQuick
+import Murvo
+
+// A tinted box that tells the user what went wrong, spanning the width of its column.
+Rectangle {
+    id: root
+
+    property alias text: message.text
+
+    width: parent ? parent.width : implicitWidth
+    implicitWidth: message.implicitWidth + 24
+    implicitHeight: message.implicitHeight + 24
+    radius: 8
+    color: Qt.rgba(0.957, 0.263, 0.212, 0.12)
+
+    Text {
+        id: message
+        x: 12
+        y: 12
+        width: root.width - 24
+        wrapMode: Text.Wrap
+        font: Typography.bodyMedium
+        color: Theme.onSurface
+    }
+}

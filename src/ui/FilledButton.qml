@@ -1,0 +1,8 @@
+import QtQuick
+import Murvo
+
+// The button of the main action of a screen.
+ButtonBase {
+    containerColor: Theme.primary
+    labelColor: Theme.onPrimary
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Templates as T
+import Murvo
+
+// Outlined text field whose label sits inside while the field is empty and moves up onto the
+// border once there is something to read or the user is typing.
+T.TextField {
+    id: control
+
+    property string label
+    // Masks the input (passwords); `text` keeps what was typed.
+    property bool hidden: false
+    // The colour the field stands on; the floating label cuts its gap into the border with it.
+    property color gapColor: Theme.surface
+    readonly property bool labelFloating: activeFocus || displayText.length > 0
+
+    implicitWidth: 280
+    implicitHeight: 56
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 16
+    bottomPadding: 16
+    verticalAlignment: TextInput.AlignVCenter
+    hoverEnabled: true
+    font: Typography.bodyLarge
+    color: enabled ? Theme.onSurface : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+    selectionColor: Theme.primary
+    selectedTextColor: Theme.onPrimary
+    echoMode: hidden ? TextInput.Password : TextInput.Normal
+    passwordCharacter: "•"
+
+    // A steady caret: a blinking one would keep repainting the window of an idle app.
+    cursorDelegate: Rectangle {
+        width: 2
+        color: Theme.primary
+        visible: control.cursorVisible && control.selectionStart === control.selectionEnd
+    }
+
+    background: Rectangle {
+        implicitWidth: 280
+        implicitHeight: 56
+        radius: 4
+        color: "transparent"
+        border.width: control.activeFocus ? 2 : 1
+        border.color: !control.enabled ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+                      : control.activeFocus ? Theme.primary
+                      : control.hovered ? Theme.onSurface
+                      : Theme.outline
+
+        // The label is drawn at body size and scaled down when it floats: a scale is cheap to
+        // animate, a changing font size would lay the text out again on every frame.
+        Item {
+            id: labelBox
+            objectName: "floatingLabel"
+            readonly property real floatingScale: Typography.bodySmall.pixelSize / Typography.bodyLarge.pixelSize
+
+            x: control.labelFloating ? 12 : 16
+            y: control.labelFloating ? -height / 2 : (parent.height - height) / 2
+            width: labelText.implicitWidth + (control.labelFloating ? 8 : 0)
+            height: labelText.implicitHeight
+            scale: control.labelFloating ? floatingScale : 1
+            transformOrigin: Item.Left
+            visible: control.label.length > 0
+
+            Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+            Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+
+            // The gap in the border behind the floating label.
+            Rectangle {
+                anchors.fill: parent
+                color: control.gapColor
+                visible: control.labelFloating
+            }
+
+            Text {
+                id: labelText
+                x: control.labelFloating ? 4 : 0
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.label
+                font: Typography.bodyLarge
+                color: !control.enabled ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+                       : control.activeFocus ? Theme.primary
+                       : Theme.onSurfaceVariant
+            }
+        }
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Templates as T
+import Murvo
+
+// A round, borderless button showing one icon, as used in app bars and list rows.
+T.AbstractButton {
+    id: control
+
+    property string iconName
+    property color iconColor: Theme.onSurfaceVariant
+
+    implicitWidth: 40
+    implicitHeight: 40
+    padding: 8
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+
+    contentItem: Icon {
+        name: control.iconName
+        color: control.enabled ? control.iconColor : Theme.onSurface
+        opacity: control.enabled ? 1 : 0.38
+    }
+
+    background: Item {
+        implicitWidth: 40
+        implicitHeight: 40
+
+        // State layer: a tint of the icon colour that tells hover and press apart.
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: control.iconColor
+            opacity: !control.enabled ? 0
+                     : control.pressed ? 0.10
+                     : (control.hovered || control.visualFocus) ? 0.08 : 0
+            Behavior on opacity { NumberAnimation { duration: 100 } }
+        }
+
+        FocusRing {
+            controlRadius: parent.width / 2
+            visible: control.visualFocus
+        }
+    }
+}

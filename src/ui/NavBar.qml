@@ -1,0 +1,45 @@
+import QtQuick
+import Murvo
+
+// Bottom navigation for narrow windows; the same contract as NavRail.
+Rectangle {
+    id: root
+
+    property var model: []
+    property int currentIndex: 0
+
+    signal activated(int index)
+
+    implicitWidth: 360
+    implicitHeight: 80
+    color: Theme.surfaceContainer
+
+    Row {
+        id: row
+        anchors.fill: parent
+
+        Repeater {
+            id: repeater
+            model: root.model
+
+            NavDestination {
+                required property var modelData
+                required property int index
+
+                objectName: "navDestination" + index
+                width: row.width / repeater.count
+                height: row.height
+                label: modelData.label
+                iconName: modelData.icon
+                selectedIconName: modelData.selectedIcon || ""
+                selected: index === root.currentIndex
+                indicatorWidth: 64
+                indicatorTop: 12
+                onClicked: {
+                    if (index !== root.currentIndex)
+                        root.activated(index)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Templates as T
+import Murvo
+
+// One entry of NavRail or NavBar: an icon on a pill that is filled when selected, and the
+// label under it. The owner places it and decides what a click means.
+T.AbstractButton {
+    id: control
+
+    property string label
+    property string iconName
+    property string selectedIconName
+    property bool selected: false
+    property real indicatorWidth: 56
+    // Distance from the top of the destination to the pill.
+    property real indicatorTop: 0
+
+    readonly property color contentColor: selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+
+    implicitWidth: Math.max(indicatorWidth, labelText.implicitWidth)
+    implicitHeight: indicatorTop + 32 + 4 + labelText.implicitHeight
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: label
+
+    Rectangle {
+        id: indicator
+        x: (control.width - width) / 2
+        y: control.indicatorTop
+        width: control.indicatorWidth
+        height: 32
+        radius: height / 2
+        color: control.selected ? Theme.secondaryContainer : "transparent"
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: control.contentColor
+            opacity: control.pressed ? 0.10
+                     : (control.hovered || control.visualFocus) ? 0.08 : 0
+            Behavior on opacity { NumberAnimation { duration: 100 } }
+        }
+
+        Icon {
+            anchors.centerIn: parent
+            name: control.selected && control.selectedIconName.length > 0 ? control.selectedIconName
+                                                                            : control.iconName
+            color: control.contentColor
+        }
+
+        FocusRing {
+            controlRadius: parent.radius
+            visible: control.visualFocus
+        }
+    }
+
+    Text {
+        id: labelText
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: indicator.y + indicator.height + 4
+        width: Math.min(implicitWidth, control.width - 4)
+        horizontalAlignment: Text.AlignHCenter
+        text: control.label
+        font: Typography.labelMedium
+        color: control.selected ? Theme.onSurface : Theme.onSurfaceVariant
+        elide: Text.ElideRight
+    }
+}

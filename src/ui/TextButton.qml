@@ -1,0 +1,9 @@
+import QtQuick
+import Murvo
+
+// The least prominent action, text only.
+ButtonBase {
+    labelColor: Theme.primary
+    leftPadding: 12
+    rightPadding: 12
+}

@@ -1,0 +1,450 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+#include "app_engine.h"
+#include "app_fonts.h"
+
+Q_IMPORT_QML_PLUGIN(MurvoPlugin)
+
+namespace {
+
+// One QML snippet shown in its own window, as a screen would show the component.
+class Scene
+{
+public:
+    explicit Scene(const QByteArray &body, QSize size = {400, 300})
+    {
+        configureEngine(m_engine);
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport Murvo\n" + body,
+                          QUrl(QStringLiteral("qrc:/test/Snippet.qml")));
+        m_root.reset(component.create());
+        if (!m_root) {
+            m_errors = component.errorString();
+            return;
+        }
+        m_window.resize(size);
+        m_window.setColor(QColor(0x11, 0x13, 0x18));
+        if (auto *item = qobject_cast<QQuickItem *>(m_root.get()))
+            item->setParentItem(m_window.contentItem());
+        m_window.show();
+        m_window.requestActivate();
+    }
+
+    bool ready()
+    {
+        if (!m_root) {
+            qWarning("%s", qPrintable(m_errors));
+            return false;
+        }
+        return QTest::qWaitForWindowActive(&m_window);
+    }
+
+    QQuickItem *root() const { return qobject_cast<QQuickItem *>(m_root.get()); }
+    QQuickWindow &window() { return m_window; }
+
+    template<typename T = QQuickItem>
+    T *find(const QString &objectName) const
+    {
+        if (m_root->objectName() == objectName)
+            return qobject_cast<T *>(m_root.get());
+        return m_root->findChild<T *>(objectName);
+    }
+
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&m_window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+private:
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QObject> m_root;
+    QString m_errors;
+};
+
+} // namespace
+
+class TestUiComponents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void hiddenFieldMasksEveryCharacter_data();
+    void hiddenFieldMasksEveryCharacter();
+    void labelFloatsOntoTheBorder_data();
+    void labelFloatsOntoTheBorder();
+    void disabledButtonsIgnoreClicks_data();
+    void disabledButtonsIgnoreClicks();
+    void navigationReportsOnlyOtherDestinations_data();
+    void navigationReportsOnlyOtherDestinations();
+    void progressAnimatesOnlyWhileRunningAndVisible_data();
+    void progressAnimatesOnlyWhileRunningAndVisible();
+    void snackbarShowsThenHides();
+    void iconNamesDrawOneGlyph_data();
+    void iconNamesDrawOneGlyph();
+    void appBarBackButton();
+
+    void gallery();
+};
+
+void TestUiComponents::initTestCase()
+{
+    installAppFonts();
+}
+
+void TestUiComponents::hiddenFieldMasksEveryCharacter_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("hidden, ascii") << true << QStringLiteral("segreto1");
+    QTest::newRow("hidden, accents and space") << true << QStringLiteral("può è");
+    QTest::newRow("shown") << false << QStringLiteral("mario@example.org");
+}
+
+void TestUiComponents::hiddenFieldMasksEveryCharacter()
+{
+    QFETCH(bool, hidden);
+    QFETCH(QString, typed);
+
+    Scene scene("FloatingTextField { width: 300; label: \"Password\"; hidden: "
+                + QByteArray(hidden ? "true" : "false") + " }");
+    QVERIFY(scene.ready());
+    QQuickItem *field = scene.root();
+    field->forceActiveFocus();
+    QTRY_VERIFY(field->hasActiveFocus());
+
+    QTest::keyClicks(&scene.window(), typed);
+
+    QCOMPARE(field->property("text").toString(), typed);
+    const QString expectedDisplay = hidden ? QString(typed.size(), QChar(0x2022)) : typed;
+    QTRY_COMPARE(field->property("displayText").toString(), expectedDisplay);
+}
+
+void TestUiComponents::labelFloatsOntoTheBorder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<bool>("floats");
+
+    QTest::newRow("empty") << QString() << false << false;
+    QTest::newRow("text set") << QStringLiteral("mario") << false << true;
+    QTest::newRow("focused, empty") << QString() << true << true;
+    QTest::newRow("hidden text set") << QStringLiteral("x") << false << true;
+}
+
+void TestUiComponents::labelFloatsOntoTheBorder()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, focused);
+    QFETCH(bool, floats);
+
+    // A second field takes the focus away from the one under test when it must not have it.
+    Scene scene(R"(
+        Column {
+            FloatingTextField { objectName: "field"; width: 300; label: "Email"; hidden: true }
+            FloatingTextField { objectName: "other"; width: 300; label: "Altro" }
+        })");
+    QVERIFY(scene.ready());
+    auto *field = scene.find("field");
+    auto *label = field->findChild<QQuickItem *>(QStringLiteral("floatingLabel"));
+    QVERIFY(label);
+
+    const auto labelCentreY = [&] {
+        return label->mapRectToItem(field, label->boundingRect()).center().y();
+    };
+    // At rest the label sits in the middle of the field.
+    QVERIFY(qAbs(labelCentreY() - field->height() / 2) < 1);
+
+    field->setProperty("text", text);
+    (focused ? field : scene.find("other"))->forceActiveFocus();
+
+    // Floating, it is centred on the top border line; the move is animated.
+    const qreal expected = floats ? 0 : field->height() / 2;
+    QTRY_VERIFY2(qAbs(labelCentreY() - expected) < 1,
+                 qPrintable(QStringLiteral("label centre at %1").arg(labelCentreY())));
+    // ... and it is scaled down to the small body size when floating.
+    const qreal labelHeight = label->mapRectToItem(field, label->boundingRect()).height();
+    QCOMPARE(labelHeight < label->height() * 0.9, floats);
+}
+
+void TestUiComponents::disabledButtonsIgnoreClicks_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("clicks");
+
+    for (const QByteArray type : {"FilledButton", "OutlinedButton", "TextButton"}) {
+        QTest::addRow("%s enabled", type.constData()) << type << true << 1;
+        QTest::addRow("%s disabled", type.constData()) << type << false << 0;
+    }
+}
+
+void TestUiComponents::disabledButtonsIgnoreClicks()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(bool, enabled);
+    QFETCH(int, clicks);
+
+    Scene scene(type + " { x: 20; y: 20; text: \"Accedi\"; enabled: "
+                + QByteArray(enabled ? "true" : "false") + " }");
+    QVERIFY(scene.ready());
+    QQuickItem *button = scene.root();
+    QCOMPARE(button->height(), 40.0);
+    QVERIFY(button->width() > 40);
+
+    QSignalSpy clicked(button, SIGNAL(clicked()));
+    scene.click(button);
+    QCOMPARE(clicked.count(), clicks);
+}
+
+void TestUiComponents::navigationReportsOnlyOtherDestinations_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<int>("clickedIndex");
+    QTest::addColumn<bool>("reported");
+
+    for (const QByteArray type : {"NavRail", "NavBar"}) {
+        QTest::addRow("%s, first", type.constData()) << type << 0 << true;
+        QTest::addRow("%s, selected", type.constData()) << type << 1 << false;
+        QTest::addRow("%s, last", type.constData()) << type << 2 << true;
+    }
+}
+
+void TestUiComponents::navigationReportsOnlyOtherDestinations()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(int, clickedIndex);
+    QFETCH(bool, reported);
+
+    Scene scene(type + R"( {
+        width: implicitWidth
+        currentIndex: 1
+        model: [
+            { label: "Messaggi", icon: "chat_bubble_outline", selectedIcon: "chat_bubble" },
+            { label: "Amici", icon: "people_outline", selectedIcon: "people" },
+            { label: "Profilo", icon: "person_outline", selectedIcon: "person" }
+        ]
+    })");
+    QVERIFY(scene.ready());
+    auto *destination = scene.find(QStringLiteral("navDestination%1").arg(clickedIndex));
+    QVERIFY(destination);
+
+    QSignalSpy activated(scene.root(), SIGNAL(activated(int)));
+    scene.click(destination);
+    if (reported) {
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.first().first().toInt(), clickedIndex);
+    } else {
+        QCOMPARE(activated.count(), 0);
+    }
+    // Selection belongs to the owner: the component does not move it by itself.
+    QCOMPARE(scene.root()->property("currentIndex").toInt(), 1);
+}
+
+void TestUiComponents::progressAnimatesOnlyWhileRunningAndVisible_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("parentVisible");
+    QTest::addColumn<bool>("animates");
+
+    QTest::newRow("running and shown") << true << true << true << true;
+    QTest::newRow("stopped") << false << true << true << false;
+    QTest::newRow("invisible") << true << false << true << false;
+    QTest::newRow("inside a hidden parent") << true << true << false << false;
+}
+
+void TestUiComponents::progressAnimatesOnlyWhileRunningAndVisible()
+{
+    QFETCH(bool, running);
+    QFETCH(bool, visible);
+    QFETCH(bool, parentVisible);
+    QFETCH(bool, animates);
+
+    const auto boolean = [](bool value) { return QByteArray(value ? "true" : "false"); };
+    Scene scene("Item { width: 100; height: 100; visible: " + boolean(parentVisible)
+                + "\n ProgressCircle { objectName: \"circle\"; running: " + boolean(running)
+                + "; visible: " + boolean(visible) + " } }");
+    QVERIFY(scene.ready());
+    auto *circle = scene.find("circle");
+    auto *animation = circle->findChild<QObject *>(QStringLiteral("spinAnimation"));
+    QVERIFY(animation);
+
+    QCOMPARE(animation->property("running").toBool(), animates);
+    const qreal before = circle->property("phase").toReal();
+    QTest::qWait(150);
+    QCOMPARE(circle->property("phase").toReal() != before, animates);
+
+    // Hiding a running indicator must stop it, and showing it again restart it.
+    if (animates) {
+        circle->setVisible(false);
+        QVERIFY(!animation->property("running").toBool());
+        circle->setVisible(true);
+        QVERIFY(animation->property("running").toBool());
+    }
+}
+
+void TestUiComponents::snackbarShowsThenHides()
+{
+    Scene scene("Snackbar { x: 20; y: 200; timeout: 300 }");
+    QVERIFY(scene.ready());
+    QQuickItem *snackbar = scene.root();
+    auto *text = scene.find("snackbarText");
+    QVERIFY(text);
+    QVERIFY(!snackbar->isVisible());
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(QMetaObject::invokeMethod(snackbar, "show",
+                                      Q_ARG(QVariant, QStringLiteral("Messaggio inviato"))));
+    QCOMPARE(text->property("text").toString(), QStringLiteral("Messaggio inviato"));
+    QTRY_VERIFY(snackbar->isVisible() && snackbar->opacity() == 1.0);
+    QVERIFY(snackbar->height() >= 48);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!snackbar->isVisible(), 5000);
+    QVERIFY2(clock.elapsed() >= 300, "hidden before its timeout");
+}
+
+void TestUiComponents::iconNamesDrawOneGlyph_data()
+{
+    QTest::addColumn<QString>("name");
+
+    // The names the screens use: a name the font does not know is drawn as plain text.
+    for (const char *name : {"arrow_back", "chat_bubble_outline", "chat_bubble", "people_outline",
+                             "people", "dns", "person_outline", "person", "logout",
+                             "warning_amber"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestUiComponents::iconNamesDrawOneGlyph()
+{
+    QFETCH(QString, name);
+
+    Scene scene("Icon { size: 24; name: \"" + name.toLatin1() + "\" }");
+    QVERIFY(scene.ready());
+    const auto glyphs = scene.root()->childItems();
+    QCOMPARE(glyphs.size(), 1);
+    QVERIFY2(glyphs.first()->implicitWidth() <= 25,
+             qPrintable(QStringLiteral("drawn %1 px wide").arg(glyphs.first()->implicitWidth())));
+}
+
+void TestUiComponents::appBarBackButton()
+{
+    Scene scene(R"(AppBar { width: 400; title: "Accedi" })");
+    QVERIFY(scene.ready());
+    auto *back = scene.find("backButton");
+    QVERIFY(back);
+    QVERIFY(!back->isVisible());
+
+    scene.root()->setProperty("backVisible", true);
+    QVERIFY(back->isVisible());
+    QSignalSpy backClicked(scene.root(), SIGNAL(backClicked()));
+    scene.click(back);
+    QCOMPARE(backClicked.count(), 1);
+}
+
+// Every component in its usual states on one page. Saved as a PNG when MURVO_SCREENSHOT_DIR is
+// set, to be looked at; it always has to load cleanly.
+void TestUiComponents::gallery()
+{
+    Scene scene(R"(
+        Rectangle {
+            width: 900; height: 720
+            color: Theme.surface
+            readonly property var destinations: [
+                { label: "Messaggi", icon: "chat_bubble_outline", selectedIcon: "chat_bubble" },
+                { label: "Amici", icon: "people_outline", selectedIcon: "people" },
+                { label: "Server", icon: "dns", selectedIcon: "dns" },
+                { label: "Profilo", icon: "person_outline", selectedIcon: "person" }
+            ]
+
+            NavRail { id: rail; height: parent.height; model: parent.destinations; currentIndex: 0 }
+
+            Column {
+                x: rail.width + 16; y: 0
+                width: 420
+                spacing: 12
+
+                AppBar {
+                    width: parent.width; title: "Un titolo piuttosto lungo che va tagliato"
+                    backVisible: true
+                    IconButton { iconName: "logout" }
+                }
+                Text { text: "Display Small"; font: Typography.displaySmall; color: Theme.onSurface }
+                Text { text: "Headline Small — Title Large"; font: Typography.headlineSmall; color: Theme.onSurface }
+                Text { text: "Body Medium con emoji 😀👍 e accenti àèìòù"; font: Typography.bodyMedium; color: Theme.onSurface }
+                Text { text: "Label Large (medio) / Body Medium (normale)"; font: Typography.labelLarge; color: Theme.onSurfaceVariant }
+                Row {
+                    spacing: 8
+                    FilledButton { text: "Accedi" }
+                    OutlinedButton { text: "Annulla" }
+                    TextButton { text: "Crea un account" }
+                }
+                Row {
+                    spacing: 8
+                    FilledButton { text: "Disattivato"; enabled: false }
+                    OutlinedButton { text: "Disattivato"; enabled: false }
+                    TextButton { text: "Disattivato"; enabled: false }
+                    FilledButton { text: "Focus"; Component.onCompleted: forceActiveFocus(Qt.TabFocusReason) }
+                }
+                FloatingTextField { width: parent.width; label: "Email" }
+                FloatingTextField { width: parent.width; label: "Email"; text: "mario@example.org" }
+                FloatingTextField { width: parent.width; label: "Password"; hidden: true; text: "segreto" }
+                ErrorBox { text: "Email o password non corretti. Controlla i dati inseriti e riprova: il messaggio va a capo." }
+            }
+
+            Column {
+                x: rail.width + 16 + 420 + 24; y: 16
+                width: 340
+                spacing: 16
+                Row {
+                    spacing: 16
+                    ProgressCircle { objectName: "progress" }
+                    ProgressCircle { running: false }
+                    Icon { name: "warning_amber"; size: 48; color: Theme.error }
+                    IconButton { iconName: "arrow_back" }
+                    IconButton { iconName: "logout"; enabled: false }
+                }
+                Rectangle {
+                    width: parent.width; height: 120; color: Theme.surfaceContainerLow
+                    Snackbar {
+                        objectName: "snackbar"
+                        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
+                    }
+                }
+                NavBar { width: parent.width; model: destinations; currentIndex: 3 }
+            }
+        })",
+                QSize(900, 720));
+    QVERIFY(scene.ready());
+    QVERIFY(QMetaObject::invokeMethod(scene.find("snackbar"), "show",
+                                      Q_ARG(QVariant, QStringLiteral("Messaggio inviato a Mario"))));
+    // Let the snackbar fade in and the spinner move away from its first frame.
+    QTest::qWait(400);
+
+    const QByteArray dir = qgetenv("MURVO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    const QImage shot = scene.window().grabWindow();
+    QVERIFY(!shot.isNull());
+    const QString path = QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("ui_components.png"));
+    QVERIFY2(shot.save(path), qPrintable(path));
+    qInfo("gallery saved to %s", qPrintable(path));
+}
+
+QTEST_MAIN(TestUiComponents)
+#include "test_ui_components.moc"
