@@ -46,43 +46,44 @@ T.TextField {
                       : control.activeFocus ? Theme.primary
                       : control.hovered ? Theme.onSurface
                       : Theme.outline
+    }
 
-        // The label is drawn at body size and scaled down when it floats: a scale is cheap to
-        // animate, a changing font size would lay the text out again on every frame.
-        Item {
-            id: labelBox
-            objectName: "floatingLabel"
-            readonly property real floatingScale: Typography.bodySmall.pixelSize / Typography.bodyLarge.pixelSize
+    // Drawn over the text and the background, so that the gap hides the border behind it.
+    // The label is drawn at body size and scaled down when it floats: a scale is cheap to
+    // animate, a changing font size would lay the text out again on every frame.
+    Item {
+        id: labelBox
+        objectName: "floatingLabel"
+        readonly property real floatingScale: Typography.bodySmall.pixelSize / Typography.bodyLarge.pixelSize
 
-            x: control.labelFloating ? 12 : 16
-            y: control.labelFloating ? -height / 2 : (parent.height - height) / 2
-            width: labelText.implicitWidth + (control.labelFloating ? 8 : 0)
-            height: labelText.implicitHeight
-            scale: control.labelFloating ? floatingScale : 1
-            transformOrigin: Item.Left
-            visible: control.label.length > 0
+        x: control.labelFloating ? 16 - 4 * floatingScale : 16
+        y: control.labelFloating ? -height / 2 : (control.height - height) / 2
+        width: labelText.implicitWidth + (control.labelFloating ? 8 : 0)
+        height: labelText.implicitHeight
+        scale: control.labelFloating ? floatingScale : 1
+        transformOrigin: Item.Left
+        visible: control.label.length > 0
 
-            Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
-            Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
-            Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
 
-            // The gap in the border behind the floating label.
-            Rectangle {
-                anchors.fill: parent
-                color: control.gapColor
-                visible: control.labelFloating
-            }
+        // The gap in the border behind the floating label.
+        Rectangle {
+            anchors.fill: parent
+            color: control.gapColor
+            visible: control.labelFloating
+        }
 
-            Text {
-                id: labelText
-                x: control.labelFloating ? 4 : 0
-                anchors.verticalCenter: parent.verticalCenter
-                text: control.label
-                font: Typography.bodyLarge
-                color: !control.enabled ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
-                       : control.activeFocus ? Theme.primary
-                       : Theme.onSurfaceVariant
-            }
+        Text {
+            id: labelText
+            x: control.labelFloating ? 4 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.label
+            font: Typography.bodyLarge
+            color: !control.enabled ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+                   : control.activeFocus ? Theme.primary
+                   : Theme.onSurfaceVariant
         }
     }
 }

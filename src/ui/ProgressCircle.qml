@@ -16,7 +16,7 @@ Item {
     // One period is four grow-and-shrink cycles. The arc advances a whole 3/4 turn per cycle
     // and the circle turns 3/4 of a turn on top, so after four cycles both land back on their
     // start and the loop has no visible seam.
-    property real phase: 0
+    property real phase
     readonly property int cycleDuration: 1333
     readonly property real minSweep: 10
     readonly property real travel: 270
@@ -44,6 +44,8 @@ Item {
     Shape {
         id: shape
         anchors.centerIn: parent
+        // A stopped indicator shows nothing rather than a frozen sliver of arc.
+        visible: root.running
         width: Math.min(root.width, root.height)
         height: width
         // The software renderer draws the path directly; elsewhere this avoids a stall while

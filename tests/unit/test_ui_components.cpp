@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -16,6 +17,17 @@
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
 namespace {
+
+QQuickItem *findIn(QQuickItem *item, const QString &objectName)
+{
+    if (!item || item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findIn(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
 
 // One QML snippet shown in its own window, as a screen would show the component.
 class Scene
@@ -52,12 +64,18 @@ public:
     QQuickItem *root() const { return qobject_cast<QQuickItem *>(m_root.get()); }
     QQuickWindow &window() { return m_window; }
 
-    template<typename T = QQuickItem>
-    T *find(const QString &objectName) const
+    // Searches the visual tree too: items made by a Repeater are not QObject children of it.
+    QQuickItem *find(const QString &objectName) const { return findIn(root(), objectName); }
+
+    // Types text into the focused item the way a keyboard with that layout would.
+    void type(const QString &text)
     {
-        if (m_root->objectName() == objectName)
-            return qobject_cast<T *>(m_root.get());
-        return m_root->findChild<T *>(objectName);
+        for (const QChar character : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
+            QCoreApplication::sendEvent(&m_window, &press);
+            QCoreApplication::sendEvent(&m_window, &release);
+        }
     }
 
     void click(QQuickItem *item)
@@ -127,7 +145,7 @@ void TestUiComponents::hiddenFieldMasksEveryCharacter()
     field->forceActiveFocus();
     QTRY_VERIFY(field->hasActiveFocus());
 
-    QTest::keyClicks(&scene.window(), typed);
+    scene.type(typed);
 
     QCOMPARE(field->property("text").toString(), typed);
     const QString expectedDisplay = hidden ? QString(typed.size(), QChar(0x2022)) : typed;
@@ -153,11 +171,11 @@ void TestUiComponents::labelFloatsOntoTheBorder()
     QFETCH(bool, floats);
 
     // A second field takes the focus away from the one under test when it must not have it.
-    Scene scene(R"(
+    Scene scene(R"qml(
         Column {
             FloatingTextField { objectName: "field"; width: 300; label: "Email"; hidden: true }
             FloatingTextField { objectName: "other"; width: 300; label: "Altro" }
-        })");
+        })qml");
     QVERIFY(scene.ready());
     auto *field = scene.find("field");
     auto *label = field->findChild<QQuickItem *>(QStringLiteral("floatingLabel"));
@@ -230,7 +248,7 @@ void TestUiComponents::navigationReportsOnlyOtherDestinations()
     QFETCH(int, clickedIndex);
     QFETCH(bool, reported);
 
-    Scene scene(type + R"( {
+    Scene scene(type + R"qml( {
         width: implicitWidth
         currentIndex: 1
         model: [
@@ -238,7 +256,7 @@ void TestUiComponents::navigationReportsOnlyOtherDestinations()
             { label: "Amici", icon: "people_outline", selectedIcon: "people" },
             { label: "Profilo", icon: "person_outline", selectedIcon: "person" }
         ]
-    })");
+    })qml");
     QVERIFY(scene.ready());
     auto *destination = scene.find(QStringLiteral("navDestination%1").arg(clickedIndex));
     QVERIFY(destination);
@@ -344,7 +362,7 @@ void TestUiComponents::iconNamesDrawOneGlyph()
 
 void TestUiComponents::appBarBackButton()
 {
-    Scene scene(R"(AppBar { width: 400; title: "Accedi" })");
+    Scene scene(R"qml(AppBar { width: 400; title: "Accedi" })qml");
     QVERIFY(scene.ready());
     auto *back = scene.find("backButton");
     QVERIFY(back);
@@ -361,7 +379,7 @@ void TestUiComponents::appBarBackButton()
 // set, to be looked at; it always has to load cleanly.
 void TestUiComponents::gallery()
 {
-    Scene scene(R"(
+    Scene scene(R"qml(
         Rectangle {
             width: 900; height: 720
             color: Theme.surface
@@ -399,10 +417,10 @@ void TestUiComponents::gallery()
                     FilledButton { text: "Disattivato"; enabled: false }
                     OutlinedButton { text: "Disattivato"; enabled: false }
                     TextButton { text: "Disattivato"; enabled: false }
-                    FilledButton { text: "Focus"; Component.onCompleted: forceActiveFocus(Qt.TabFocusReason) }
+                    FilledButton { objectName: "focusedButton"; text: "Focus" }
                 }
-                FloatingTextField { width: parent.width; label: "Email" }
-                FloatingTextField { width: parent.width; label: "Email"; text: "mario@example.org" }
+                FloatingTextField { objectName: "emptyField"; width: parent.width; label: "Email" }
+                FloatingTextField { width: parent.width; label: "Email"; text: "mario.rossi.con.un.indirizzo.molto.lungo@example.org, e ancora altro testo" }
                 FloatingTextField { width: parent.width; label: "Password"; hidden: true; text: "segreto" }
                 ErrorBox { text: "Email o password non corretti. Controlla i dati inseriti e riprova: il messaggio va a capo." }
             }
@@ -428,22 +446,34 @@ void TestUiComponents::gallery()
                 }
                 NavBar { width: parent.width; model: destinations; currentIndex: 3 }
             }
-        })",
+        })qml",
                 QSize(900, 720));
     QVERIFY(scene.ready());
     QVERIFY(QMetaObject::invokeMethod(scene.find("snackbar"), "show",
                                       Q_ARG(QVariant, QStringLiteral("Messaggio inviato a Mario"))));
-    // Let the snackbar fade in and the spinner move away from its first frame.
-    QTest::qWait(400);
+    QMetaObject::invokeMethod(scene.find("focusedButton"), "forceActiveFocus",
+                              Q_ARG(Qt::FocusReason, Qt::TabFocusReason));
+    QVERIFY(scene.find("focusedButton")->property("visualFocus").toBool());
 
     const QByteArray dir = qgetenv("MURVO_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    const QImage shot = scene.window().grabWindow();
-    QVERIFY(!shot.isNull());
-    const QString path = QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("ui_components.png"));
-    QVERIFY2(shot.save(path), qPrintable(path));
-    qInfo("gallery saved to %s", qPrintable(path));
+    const auto save = [&](const QString &name) {
+        if (dir.isEmpty())
+            return;
+        const QImage shot = scene.window().grabWindow();
+        QVERIFY(!shot.isNull());
+        const QString path = QDir(QString::fromLocal8Bit(dir)).filePath(name);
+        QVERIFY2(shot.save(path), qPrintable(path));
+        qInfo("gallery saved to %s", qPrintable(path));
+    };
+
+    // Let the snackbar fade in and the spinner move away from its first frame.
+    QTest::qWait(400);
+    save(QStringLiteral("ui_components.png"));
+
+    // A focused empty field: label on the border, thick outline, caret.
+    scene.find("emptyField")->forceActiveFocus();
+    QTest::qWait(300);
+    save(QStringLiteral("ui_components_field_focus.png"));
 }
 
 QTEST_MAIN(TestUiComponents)

@@ -1,0 +1,161 @@
+#include "app_harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include "app_engine.h"
+#include "app_fonts.h"
+#include "app_settings.h"
+#include "network_access.h"
+#include "tls_test_server.h"
+
+Q_IMPORT_QML_PLUGIN(MurvoPlugin)
+
+TemporarySessionHome::TemporarySessionHome()
+    : m_oldAppData(qgetenv("APPDATA")), m_oldUserProfile(qgetenv("USERPROFILE")), m_oldXdg(qgetenv("XDG_CONFIG_HOME"))
+{
+    qunsetenv("APPDATA");
+    qunsetenv("USERPROFILE");
+    qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
+}
+
+TemporarySessionHome::~TemporarySessionHome()
+{
+    auto restore = [](const char *name, const QByteArray &value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("APPDATA", m_oldAppData);
+    restore("USERPROFILE", m_oldUserProfile);
+    restore("XDG_CONFIG_HOME", m_oldXdg);
+}
+
+QString TemporarySessionHome::sessionFile() const
+{
+    return m_dir.filePath(QStringLiteral("Murvo/session.json"));
+}
+
+void TemporarySessionHome::writeSession(const QByteArray &content) const
+{
+    QDir().mkpath(m_dir.filePath(QStringLiteral("Murvo")));
+    QFile file(sessionFile());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
+QByteArray TemporarySessionHome::readSession() const
+{
+    QFile file(sessionFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void useTestServer(const TlsTestServer &server)
+{
+    AppSettings::instance().host = server.host();
+    trustExtraCaFile(server.caFile());
+}
+
+AppHarness::AppHarness()
+{
+    static bool fontsInstalled = false;
+    if (!fontsInstalled) {
+        installAppFonts();
+        fontsInstalled = true;
+    }
+    configureEngine(m_engine);
+    m_engine.load(QUrl(QStringLiteral("qrc:/Murvo/Main.qml")));
+    if (!m_engine.rootObjects().isEmpty())
+        m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
+    if (m_window)
+        QTest::qWaitForWindowExposed(m_window);
+}
+
+QQuickItem *AppHarness::stack() const
+{
+    return m_window ? m_window->contentItem()->findChild<QQuickItem *>(QStringLiteral("navigationStack")) : nullptr;
+}
+
+QQuickItem *AppHarness::currentScreen() const
+{
+    QQuickItem *s = stack();
+    return s ? s->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+int AppHarness::stackDepth() const
+{
+    QQuickItem *s = stack();
+    return s ? s->property("depth").toInt() : 0;
+}
+
+QString AppHarness::currentScreenType() const
+{
+    const QQuickItem *screen = currentScreen();
+    if (!screen)
+        return {};
+    // QML types are named after their file: "LoginScreen_QMLTYPE_12".
+    const QString name = QString::fromLatin1(screen->metaObject()->className());
+    return name.section(QStringLiteral("_QMLTYPE_"), 0, 0);
+}
+
+static QQuickItem *findIn(QQuickItem *item, const QString &objectName, bool visibleOnly)
+{
+    if (!item || (visibleOnly && !item->isVisible()))
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findIn(child, objectName, visibleOnly))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *AppHarness::find(const QString &objectName, QQuickItem *root) const
+{
+    return findIn(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName, false);
+}
+
+QQuickItem *AppHarness::findVisible(const QString &objectName, QQuickItem *root) const
+{
+    return findIn(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName, true);
+}
+
+void AppHarness::click(QQuickItem *item)
+{
+    if (!item || !m_window)
+        return;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void AppHarness::typeText(QQuickItem *field, const QString &text)
+{
+    if (!field)
+        return;
+    field->forceActiveFocus();
+    field->setProperty("text", text);
+}
+
+void AppHarness::pressEnter(QQuickItem *field)
+{
+    if (!field || !m_window)
+        return;
+    field->forceActiveFocus();
+    QTest::keyClick(m_window, Qt::Key_Return);
+}
+
+void AppHarness::resize(int width, int height)
+{
+    if (m_window)
+        m_window->resize(width, height);
+}
+
+QString textOf(const QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}

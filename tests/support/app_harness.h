@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QTemporaryDir>
+
+class TlsTestServer;
+
+// Points the session file at a fresh folder for as long as it lives (and hides the variables
+// that would take precedence), so tests never touch a real session.
+class TemporarySessionHome
+{
+public:
+    TemporarySessionHome();
+    ~TemporarySessionHome();
+    QString path() const { return m_dir.path(); }
+    QString sessionFile() const; // <home>/Murvo/session.json
+    void writeSession(const QByteArray &content) const;
+    QByteArray readSession() const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldAppData, m_oldUserProfile, m_oldXdg;
+};
+
+// Sends the app's requests to the given test server and trusts its CA.
+void useTestServer(const TlsTestServer &server);
+
+// The whole app's window, loaded from Main.qml exactly as the program loads it, offscreen.
+class AppHarness
+{
+public:
+    AppHarness();
+
+    QQuickWindow *window() const { return m_window; }
+    QQuickItem *stack() const;                 // the navigation stack
+    QQuickItem *currentScreen() const;         // the stack's top entry
+    int stackDepth() const;
+    QString currentScreenType() const;         // "LoginScreen", "HomeScreen", ...
+
+    // The first visible item with this objectName under root (default: the whole window).
+    QQuickItem *find(const QString &objectName, QQuickItem *root = nullptr) const;
+    QQuickItem *findVisible(const QString &objectName, QQuickItem *root = nullptr) const;
+
+    void click(QQuickItem *item);
+    void typeText(QQuickItem *field, const QString &text); // focuses and sets the field's text
+    void pressEnter(QQuickItem *field);
+    void resize(int width, int height);
+
+private:
+    QQmlApplicationEngine m_engine;
+    QPointer<QQuickWindow> m_window;
+};
+
+// The text property of an item (Text, button, field), or an empty string.
+QString textOf(const QQuickItem *item);
