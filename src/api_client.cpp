@@ -44,8 +44,10 @@ QCoro::Task<ApiClient::Attempt> ApiClient::attempt(QString address, Sender sende
     QNetworkReply *reply = nullptr;
     if (sender.form == Form::Read)
         reply = network.get(request);
-    else
-        reply = network.post(request, withBody ? writeJson(QCborValue(sender.body)) : QByteArray());
+    else if (withBody)
+        reply = network.post(request, writeJson(QCborValue(sender.body)));
+    else // a bare POST: post() would invent a form Content-Type for it
+        reply = network.sendCustomRequest(request, "POST");
 
     // Held by a guard so that the reply is released however this coroutine ends.
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
@@ -106,7 +108,10 @@ QCoro::Task<QCborMap> ApiClient::login(QString email, QString password)
     QCborMap body;
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("password"), password);
-    co_return co_await request(QStringLiteral("auth/login"), {Form::Credentials, body});
+    // A named sender: GCC 12 destroys a braced temporary in a co_await expression twice,
+    // which frees the body while the request still holds it.
+    const Sender sender{Form::Credentials, body};
+    co_return co_await request(QStringLiteral("auth/login"), sender);
 }
 
 QCoro::Task<QCborMap> ApiClient::registerAccount(QString email, QString password, QString username)
@@ -115,18 +120,21 @@ QCoro::Task<QCborMap> ApiClient::registerAccount(QString email, QString password
     body.insert(QStringLiteral("username"), username);
     body.insert(QStringLiteral("email"), email);
     body.insert(QStringLiteral("password"), password);
-    co_return co_await request(QStringLiteral("auth/register"), {Form::Credentials, body});
+    const Sender sender{Form::Credentials, body}; // named, as in login()
+    co_return co_await request(QStringLiteral("auth/register"), sender);
 }
 
 QCoro::Task<QCborMap> ApiClient::me()
 {
-    co_return co_await request(QStringLiteral("auth/me"), {Form::Read, {}});
+    const Sender sender{Form::Read, {}}; // named, as in login()
+    co_return co_await request(QStringLiteral("auth/me"), sender);
 }
 
 QCoro::Task<void> ApiClient::logout()
 {
+    const Sender sender{Form::Act, {}}; // named, as in login()
     try {
-        co_await request(QStringLiteral("auth/logout"), {Form::Act, {}});
+        co_await request(QStringLiteral("auth/logout"), sender);
     } catch (...) {
         // Signing out goes on whether or not the service heard of it.
     }

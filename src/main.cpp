@@ -8,6 +8,7 @@
 #include "app_settings.h"
 #include "command_line.h"
 #include "network_access.h"
+#include "startup_probe.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
@@ -36,5 +37,6 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Murvo/Main.qml")));
+    reportLoginScreenFrame(engine); // bench/startup only; nothing without its variable
     return app.exec();
 }

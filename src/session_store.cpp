@@ -2,11 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 
 #include "json_reader.h"
 #include "json_writer.h"
@@ -42,7 +43,7 @@ auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
         std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> value;
         std::exception_ptr error;
     };
-    const Outcome outcome = co_await QtConcurrent::run([fn]() {
+    const QFuture<Outcome> future = QtConcurrent::run([fn]() {
         Outcome out;
         try {
             if constexpr (std::is_void_v<Result>) {
@@ -56,6 +57,13 @@ auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
         }
         return out;
     });
+    // Awaiting the future itself would go straight on when the pool thread has already
+    // finished, i.e. inside the caller's call; the watcher always reports from the event loop,
+    // so no caller ever sees its answer before it has returned.
+    QFutureWatcher<Outcome> watcher;
+    watcher.setFuture(future);
+    co_await qCoro(&watcher, &QFutureWatcherBase::finished);
+    const Outcome outcome = future.result();
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<Result>)
@@ -73,8 +81,13 @@ QString SessionStore::filePath()
 {
     const QString folder = folderPath();
     QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(folder))
-        throw SessionWriteError("cannot create the session folder");
+    if (!dir.exists()) {
+        if (!QDir().mkpath(folder))
+            throw SessionWriteError("cannot create the session folder");
+        // Only its owner may look inside, so even the moment between creating the file and
+        // narrowing its permissions exposes nothing.
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     return dir.filePath(QStringLiteral("session.json"));
 }
 
@@ -141,7 +154,10 @@ QCoro::Task<std::optional<QString>> SessionStore::read()
 
 QCoro::Task<void> SessionStore::save(QString token)
 {
-    co_await offThread([token] { saveNow(token); });
+    // A named closure: GCC 12 destroys a closure passed as a temporary to a coroutine inside a
+    // co_await expression twice, which drops the token's last reference too early.
+    const auto write = [token] { saveNow(token); };
+    co_await offThread(write);
 }
 
 QCoro::Task<void> SessionStore::clear()

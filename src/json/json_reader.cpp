@@ -2,9 +2,8 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QLocale>
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -252,16 +251,19 @@ private:
             while (peek() >= u'0' && peek() <= u'9')
                 ++m_pos;
         }
-        // The grammar above admits only ASCII, so the Latin-1 form is exact.
-        const std::string digits = m_text.mid(start, m_pos - start).toLatin1().toStdString();
         if (integral) {
+            // The grammar above admits only ASCII, so the Latin-1 form is exact.
+            const std::string digits = m_text.mid(start, m_pos - start).toLatin1().toStdString();
             qint64 n = 0;
             const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
             if (ec == std::errc() && end == digits.data() + digits.size())
                 return QCborValue(n);
             // Too large for 64 bits: still a number, but no longer an exact integer.
         }
-        const double d = std::strtod(digits.c_str(), nullptr);
+        // Not strtod: the application object puts the user's locale in force for the C
+        // library, and under an Italian one strtod reads "1.5" as 1. Like strtod, a number too
+        // large for a double reads as an infinity.
+        const double d = QLocale::c().toDouble(m_text.mid(start, m_pos - start));
         return QCborValue(d);
     }
 

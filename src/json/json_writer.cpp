@@ -9,8 +9,20 @@ namespace {
 void writeString(QString &out, const QString &s)
 {
     out += u'"';
-    for (const QChar ch : s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar ch = s[i];
         const char16_t c = ch.unicode();
+        if (ch.isSurrogate()) {
+            // A pair is one character and goes out as UTF-8. A lone half (the reader keeps
+            // "\ud800" as it is) has no UTF-8 form and would turn into '?': it is escaped.
+            if (ch.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+                out += ch;
+                out += s[++i];
+            } else {
+                out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+            }
+            continue;
+        }
         switch (c) {
         case u'"': out += u"\\\""; break;
         case u'\\': out += u"\\\\"; break;
@@ -67,9 +79,13 @@ void writeValue(QString &out, const QCborValue &value)
         break;
     case QCborValue::Double: {
         const double d = value.toDouble();
-        if (std::isfinite(d))
-            out += QString::number(d, 'g', QLocale::FloatingPointShortest);
-        else
+        if (std::isfinite(d)) {
+            QString number = QString::number(d, 'g', QLocale::FloatingPointShortest);
+            // Written as "12", a double would be read back as the integer 12.
+            if (!number.contains(u'.') && !number.contains(u'e'))
+                number += u".0";
+            out += number;
+        } else
             out += u"null"; // JSON has no infinities
         break;
     }

@@ -76,7 +76,8 @@ AppHarness::AppHarness()
 
 QQuickItem *AppHarness::stack() const
 {
-    return m_window ? m_window->contentItem()->findChild<QQuickItem *>(QStringLiteral("navigationStack")) : nullptr;
+    // Items declared in a Window are the window's QObject children, not its content item's.
+    return m_window ? m_window->findChild<QQuickItem *>(QStringLiteral("navigationStack")) : nullptr;
 }
 
 QQuickItem *AppHarness::currentScreen() const

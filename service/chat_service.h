@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+
+#include <memory>
+
+#include "accounts.h"
+#include "api_server.h"
+#include "database.h"
+#include "presence.h"
+#include "router.h"
+#include "sessions.h"
+
+struct ServiceOptions;
+struct TlsFiles;
+
+// Everything the service is, wired together: database, account and session stores, presence,
+// the routes, and the HTTPS front that serves them.
+class ChatService
+{
+public:
+    // Throws DatabaseError when the database cannot be opened.
+    explicit ChatService(const ServiceOptions &options);
+    ~ChatService();
+
+    // The bound port (the chosen one when asked for 0), or 0 when listening failed.
+    quint16 listen(const TlsFiles &tls, const QHostAddress &address, quint16 port);
+
+    Database &database() { return m_db; }
+
+private:
+    Database m_db;
+    Accounts m_accounts;
+    Sessions m_sessions;
+    Presence m_presence;
+    Router m_router;
+    std::unique_ptr<ApiServer> m_server;
+};

@@ -1,0 +1,79 @@
+#include "service_options.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+// "127.0.0.1:8443", "localhost:0", "[::1]:8443".
+bool parseListen(const QString &text, QHostAddress *address, quint16 *port)
+{
+    const qsizetype colon = text.lastIndexOf(u':');
+    if (colon <= 0)
+        return false;
+    QString host = text.left(colon);
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint number = text.mid(colon + 1).toUInt(&ok);
+    if (!ok || number > 65535)
+        return false;
+    if (host == QLatin1String("localhost"))
+        *address = QHostAddress::LocalHost;
+    else if (!address->setAddress(host))
+        return false;
+    *port = quint16(number);
+    return true;
+}
+
+} // namespace
+
+QString ServiceOptions::defaultDataDir()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(base.isEmpty() ? QDir::homePath() : base).filePath(QStringLiteral("murvo-service"));
+}
+
+std::variant<ServiceOptions, ServiceOptions::Usage> ServiceOptions::parse(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The local Murvo chat service: HTTPS with its own certificate authority."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Address and port to serve on; port 0 picks a free one (default 127.0.0.1:8443)."),
+        QStringLiteral("ADDR:PORT"));
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("Folder for the database and TLS files."),
+                                  QStringLiteral("DIR"), defaultDataDir());
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Fill an empty database with demo data."));
+    const QCommandLineOption tokenLifetime(
+        QStringLiteral("token-lifetime"),
+        QStringLiteral("Seconds a sign-in stays valid (default 30 days)."),
+        QStringLiteral("SECONDS"));
+    parser.addOptions({listen, data, demo, tokenLifetime});
+
+    if (!parser.parse(arguments))
+        return Usage{parser.errorText() + u'\n' + parser.helpText(), true};
+    if (parser.isSet(help))
+        return Usage{parser.helpText(), false};
+    if (!parser.positionalArguments().isEmpty())
+        return Usage{QStringLiteral("Unexpected argument: ") + parser.positionalArguments().first(),
+                     true};
+
+    ServiceOptions options;
+    if (parser.isSet(listen) && !parseListen(parser.value(listen), &options.address, &options.port))
+        return Usage{QStringLiteral("--listen wants ADDR:PORT, e.g. 127.0.0.1:8443"), true};
+    options.dataDir = parser.value(data);
+    options.demo = parser.isSet(demo);
+    if (parser.isSet(tokenLifetime)) {
+        bool ok = false;
+        options.tokenLifetimeSeconds = parser.value(tokenLifetime).toLongLong(&ok);
+        if (!ok || options.tokenLifetimeSeconds <= 0)
+            return Usage{QStringLiteral("--token-lifetime wants a positive number of seconds"), true};
+    }
+    return options;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+
+// How the service was asked to run, from its command line.
+struct ServiceOptions
+{
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = 8443; // 0: any free port, printed once listening
+    QString dataDir;
+    bool demo = false;
+    qint64 tokenLifetimeSeconds = 30 * 24 * 3600;
+
+    struct Usage
+    {
+        QString text;
+        bool error; // false for --help
+    };
+    // Either the options or what to print instead of starting.
+    static std::variant<ServiceOptions, Usage> parse(const QStringList &arguments);
+
+    static QString defaultDataDir();
+};

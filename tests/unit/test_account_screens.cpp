@@ -1,0 +1,482 @@
+// Signing in and creating an account: what each form sends, what it keeps, what it tells the
+// user, and where it leads. The service is the real HTTPS test server.
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "app_harness.h"
+#include "login_screen_state.h"
+#include "register_screen_state.h"
+#include "session_store.h"
+#include "tls_test_server.h"
+
+namespace {
+
+const QString genericFailure = QStringLiteral("Errore imprevisto. Riprova.");
+const QString usernameRuleText = QStringLiteral("Username 3-20 caratteri [a-z0-9_].");
+const QString passwordRuleText = QStringLiteral("Password minimo 8 caratteri.");
+
+bool isRoute(const TestRequest &request, const char *route)
+{
+    return request.target.contains(route);
+}
+
+QJsonObject bodyOf(const TestRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+QStringList keysOf(const QJsonObject &object)
+{
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys;
+}
+
+// Both forms are driven through their properties, so that the failure cases run against each
+// one the same way.
+class Form
+{
+public:
+    explicit Form(const QString &screen) : m_login(screen == QLatin1String("login"))
+    {
+        if (m_login)
+            m_state = std::make_unique<LoginScreenState>();
+        else
+            m_state = std::make_unique<RegisterScreenState>();
+        m_done = std::make_unique<QSignalSpy>(m_state.get(), m_login ? SIGNAL(signedIn()) : SIGNAL(registered()));
+    }
+
+    void fill(const QString &email, const QString &password)
+    {
+        if (!m_login)
+            m_state->setProperty("username", QStringLiteral("mario_1"));
+        m_state->setProperty("email", email);
+        m_state->setProperty("password", password);
+    }
+    void submit() { QMetaObject::invokeMethod(m_state.get(), m_login ? "doLogin" : "doRegister"); }
+
+    QString errorText() const { return m_state->property("errorText").toString(); }
+    bool busy() const { return m_state->property("busy").toBool(); }
+    qsizetype completions() const { return m_done->size(); }
+    const char *route() const { return m_login ? "auth/login" : "auth/register"; }
+
+private:
+    bool m_login;
+    std::unique_ptr<QObject> m_state;
+    std::unique_ptr<QSignalSpy> m_done;
+};
+
+// The title shown in the app bar of a screen (the first bar found under it).
+QString barTitle(QQuickItem *root)
+{
+    if (!root)
+        return {};
+    if (QString::fromLatin1(root->metaObject()->className()).startsWith(QLatin1String("AppBar_QMLTYPE")))
+        return root->property("title").toString();
+    for (QQuickItem *child : root->childItems()) {
+        const QString title = barTitle(child);
+        if (!title.isNull())
+            return title;
+    }
+    return {};
+}
+
+// Pictures for a person to look at; only when a folder is given, never part of a verdict.
+void saveScreenshot(AppHarness &app, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("MURVO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(400); // let the field labels finish moving
+    QDir().mkpath(folder);
+    app.window()->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class TestAccountScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loginSendsCredentialsAndStoresToken_data();
+    void loginSendsCredentialsAndStoresToken();
+    void failedAttemptsShowTextAndStoreNothing_data();
+    void failedAttemptsShowTextAndStoreNothing();
+    void laterSuccessClearsEarlierError();
+    void registrationChecksNameThenPassword_data();
+    void registrationChecksNameThenPassword();
+
+    void loginAndRegistrationScreens();
+    void busyButton_data();
+    void busyButton();
+    void enterWhileBusyStartsAnotherSignIn();
+    void registrationLeavesHomeAsOnlyScreen();
+};
+
+void TestAccountScreens::loginSendsCredentialsAndStoresToken_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("sentEmail");
+
+    QTest::newRow("spaces around both") << "  mario@example.it \t" << "  segreta " << "mario@example.it";
+    QTest::newRow("empty fields are sent too") << "" << "" << "";
+    QTest::newRow("password of spaces only") << "a@b.it" << "   " << "a@b.it";
+}
+
+void TestAccountScreens::loginSendsCredentialsAndStoresToken()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QString, sentEmail);
+
+    TemporarySessionHome home;
+    TlsTestServer server;
+    useTestServer(server);
+    server.setHandler([](const TestRequest &) { return TestResponse::json(200, R"({"token":"tok-42"})"); });
+
+    LoginScreenState state;
+    QSignalSpy signedIn(&state, &LoginScreenState::signedIn);
+    state.setEmail(email);
+    state.setPassword(password);
+    state.doLogin();
+    QVERIFY(state.busy());
+    QTRY_COMPARE(signedIn.size(), 1);
+
+    QCOMPARE(server.requests().size(), 1);
+    const TestRequest request = server.requests().constFirst();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.target, QByteArray("/api/v1/auth/login"));
+    const QJsonObject body = bodyOf(request);
+    QCOMPARE(keysOf(body), QStringList({"email", "password"}));
+    QCOMPARE(body.value("email").toString(), sentEmail);
+    QCOMPARE(body.value("password").toString(), password);
+
+    QCOMPARE(SessionStore::readNow(), std::optional<QString>(QStringLiteral("tok-42")));
+    QCOMPARE(state.errorText(), QString());
+}
+
+void TestAccountScreens::failedAttemptsShowTextAndStoreNothing_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("unwritableSession");
+    QTest::addColumn<QString>("expected");
+
+    for (const char *screen : {"login", "register"}) {
+        auto row = [screen](const char *name) -> QTestData & { return QTest::addRow("%s: %s", screen, name) << QString::fromLatin1(screen); };
+        row("service explains") << 401 << QByteArray(R"({"error":{"message":"Credenziali non valide."}})") << false
+                                << "Credenziali non valide.";
+        row("service refuses without a message") << 409 << QByteArray(R"({"error":"taken"})") << false
+                                                  << "Errore 409";
+        row("token is a number") << 200 << QByteArray(R"({"token":42})") << false << genericFailure;
+        row("token is null") << 200 << QByteArray(R"({"token":null})") << false << genericFailure;
+        row("no token") << 200 << QByteArray(R"({"user":{"id":1}})") << false << genericFailure;
+        row("session file cannot be written") << 200 << QByteArray(R"({"token":"tok-1"})") << true
+                                              << genericFailure;
+    }
+}
+
+void TestAccountScreens::failedAttemptsShowTextAndStoreNothing()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, unwritableSession);
+    QFETCH(QString, expected);
+
+    TemporarySessionHome home;
+    if (unwritableSession) {
+        // A file where the session folder should be: the folder cannot be made, whoever runs this.
+        QFile blocker(QDir(home.path()).filePath(QStringLiteral("Murvo")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    TlsTestServer server;
+    useTestServer(server);
+    server.setHandler([&](const TestRequest &) { return TestResponse::json(status, answer); });
+
+    Form form(screen);
+    form.fill(QStringLiteral("mario@example.it"), QStringLiteral("password1"));
+    form.submit();
+    QVERIFY(form.busy());
+    QTRY_VERIFY(!form.busy());
+
+    QCOMPARE(form.errorText(), expected);
+    QCOMPARE(form.completions(), 0);
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(isRoute(server.requests().constFirst(), form.route()));
+    QVERIFY(!QFile::exists(home.sessionFile()) || !SessionStore::readNow());
+}
+
+void TestAccountScreens::laterSuccessClearsEarlierError()
+{
+    TemporarySessionHome home;
+    TlsTestServer server;
+    useTestServer(server);
+    int calls = 0;
+    server.setHandler([&](const TestRequest &) {
+        return ++calls == 1 ? TestResponse::json(401, R"({"error":{"message":"Credenziali non valide."}})")
+                            : TestResponse::json(200, R"({"token":"tok-2"})");
+    });
+
+    LoginScreenState state;
+    QSignalSpy signedIn(&state, &LoginScreenState::signedIn);
+    state.doLogin();
+    QTRY_COMPARE(state.errorText(), QStringLiteral("Credenziali non valide."));
+    QVERIFY(!state.busy());
+
+    state.doLogin();
+    QCOMPARE(state.errorText(), QString()); // cleared as soon as the new attempt starts
+    QTRY_COMPARE(signedIn.size(), 1);
+    QCOMPARE(state.errorText(), QString());
+    QCOMPARE(SessionStore::readNow(), std::optional<QString>(QStringLiteral("tok-2")));
+}
+
+void TestAccountScreens::registrationChecksNameThenPassword_data()
+{
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("expectedError"); // empty: sent
+    QTest::addColumn<QString>("sentUsername");
+
+    const QString ok = QStringLiteral("password1");
+    QTest::newRow("plain") << "mario_1" << ok << "" << "mario_1";
+    QTest::newRow("trimmed and lower-cased") << "  Mario_Rossi \t" << ok << "" << "mario_rossi";
+    QTest::newRow("three characters") << "abc" << ok << "" << "abc";
+    QTest::newRow("twenty characters") << "abcdefghij0123456789" << ok << "" << "abcdefghij0123456789";
+    QTest::newRow("two characters") << "ab" << ok << usernameRuleText << "";
+    QTest::newRow("two characters once trimmed") << " ab " << ok << usernameRuleText << "";
+    QTest::newRow("twenty-one characters") << "abcdefghij0123456789x" << ok << usernameRuleText << "";
+    QTest::newRow("hyphen") << "mario-rossi" << ok << usernameRuleText << "";
+    QTest::newRow("inner space") << "mario rossi" << ok << usernameRuleText << "";
+    QTest::newRow("accented letter") << QString::fromUtf8("niccolò") << ok << usernameRuleText << "";
+    QTest::newRow("empty") << "" << ok << usernameRuleText << "";
+    QTest::newRow("name checked before password") << "a!" << "short" << usernameRuleText << "";
+    QTest::newRow("seven characters") << "mario" << "1234567" << passwordRuleText << "";
+    QTest::newRow("eight with the spaces, not trimmed") << "mario" << " 123456 " << "" << "mario";
+    QTest::newRow("four emoji are eight UTF-16 units") << "mario" << QString::fromUtf8("😀😀😀😀") << "" << "mario";
+    QTest::newRow("three emoji and a letter are seven") << "mario" << QString::fromUtf8("😀😀😀a") << passwordRuleText
+                                                        << "";
+}
+
+void TestAccountScreens::registrationChecksNameThenPassword()
+{
+    QFETCH(QString, username);
+    QFETCH(QString, password);
+    QFETCH(QString, expectedError);
+    QFETCH(QString, sentUsername);
+
+    TemporarySessionHome home;
+    TlsTestServer server;
+    useTestServer(server);
+    server.setHandler([](const TestRequest &) { return TestResponse::json(201, R"({"token":"tok-new"})"); });
+
+    RegisterScreenState state;
+    QSignalSpy registered(&state, &RegisterScreenState::registered);
+    state.setUsername(username);
+    state.setEmail(QStringLiteral("mario@example.it"));
+    state.setPassword(password);
+    state.doRegister();
+
+    if (!expectedError.isEmpty()) {
+        QCOMPARE(state.errorText(), expectedError);
+        QVERIFY(!state.busy());
+        // A valid attempt afterwards must be the only request the server ever saw.
+        sentUsername = QStringLiteral("valid_name");
+        password = QStringLiteral("password1");
+        state.setUsername(sentUsername);
+        state.setPassword(password);
+        state.doRegister();
+    }
+    QVERIFY(state.busy());
+    QTRY_COMPARE(registered.size(), 1);
+
+    QCOMPARE(server.requests().size(), 1);
+    const TestRequest request = server.requests().constFirst();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.target, QByteArray("/api/v1/auth/register"));
+    const QJsonObject body = bodyOf(request);
+    QCOMPARE(keysOf(body), QStringList({"email", "password", "username"}));
+    QCOMPARE(body.value("username").toString(), sentUsername);
+    QCOMPARE(body.value("email").toString(), QStringLiteral("mario@example.it"));
+    QCOMPARE(body.value("password").toString(), password);
+    QCOMPARE(state.errorText(), QString());
+    QCOMPARE(SessionStore::readNow(), std::optional<QString>(QStringLiteral("tok-new")));
+}
+
+void TestAccountScreens::loginAndRegistrationScreens()
+{
+    TemporarySessionHome home; // nothing stored: the gate leads to the login screen
+    TlsTestServer server;
+    useTestServer(server);
+    AppHarness app;
+    app.resize(1100, 720);
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+
+    QCOMPARE(app.stackDepth(), 1);
+    QCOMPARE(barTitle(app.currentScreen()), QStringLiteral("Murvo — Accedi"));
+    QVERIFY(!app.findVisible("backButton", app.currentScreen()));
+    QVERIFY(app.findVisible("emailField"));
+    QVERIFY(app.findVisible("passwordField"));
+    QCOMPARE(textOf(app.findVisible("loginButton")), QStringLiteral("Accedi"));
+    QCOMPARE(textOf(app.findVisible("registerLink")), QStringLiteral("Nuovo su Murvo? Crea un account"));
+    QCOMPARE(textOf(app.findVisible("versionText")), QStringLiteral("Murvo v0.1.1"));
+    QVERIFY(!app.findVisible("errorBox"));
+    saveScreenshot(app, QStringLiteral("login"));
+
+    app.click(app.findVisible("registerLink"));
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("RegisterScreen"));
+    QCOMPARE(app.stackDepth(), 2);
+    QCOMPARE(barTitle(app.currentScreen()), QStringLiteral("Murvo — Registrati"));
+    for (const char *field : {"usernameField", "emailField", "passwordField"})
+        QVERIFY2(app.findVisible(field, app.currentScreen()), field);
+    QCOMPARE(textOf(app.findVisible("registerButton", app.currentScreen())), QStringLiteral("Crea account"));
+    QVERIFY(!app.findVisible("errorBox", app.currentScreen()));
+    QTRY_VERIFY(app.findVisible("backButton", app.currentScreen()));
+    saveScreenshot(app, QStringLiteral("register"));
+
+    app.click(app.findVisible("backButton", app.currentScreen()));
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+    QCOMPARE(app.stackDepth(), 1);
+    QVERIFY(server.requests().isEmpty());
+}
+
+void TestAccountScreens::busyButton_data()
+{
+    QTest::addColumn<bool>("registration");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("idleText");
+    QTest::addColumn<QString>("busyText");
+
+    QTest::newRow("login") << false << "loginButton" << "Accedi" << "Accesso…";
+    QTest::newRow("registration") << true << "registerButton" << "Crea account" << "Creazione…";
+}
+
+void TestAccountScreens::busyButton()
+{
+    QFETCH(bool, registration);
+    QFETCH(QString, button);
+    QFETCH(QString, idleText);
+    QFETCH(QString, busyText);
+
+    TemporarySessionHome home;
+    auto server = std::make_unique<TlsTestServer>();
+    useTestServer(*server);
+    int calls = 0;
+    server->setHandler([&](const TestRequest &) {
+        if (++calls == 1)
+            return TestResponse::json(401, R"({"error":{"message":"Dati non validi."}})");
+        TestResponse silent;
+        silent.action = TestResponse::Action::Silent;
+        return silent;
+    });
+
+    AppHarness app;
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+    if (registration) {
+        app.click(app.findVisible("registerLink"));
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("RegisterScreen"));
+        app.typeText(app.find("usernameField", app.currentScreen()), QStringLiteral("mario"));
+    }
+    QQuickItem *screen = app.currentScreen();
+    app.typeText(app.find("emailField", screen), QStringLiteral("mario@example.it"));
+    app.typeText(app.find("passwordField", screen), QStringLiteral("password1"));
+    QQuickItem *action = app.find(button, screen);
+    QVERIFY(action);
+
+    app.click(action);
+    QTRY_VERIFY(app.findVisible("errorBox", screen));
+    QCOMPARE(textOf(app.findVisible("errorBox", screen)), QStringLiteral("Dati non validi."));
+    QCOMPARE(textOf(action), idleText);
+    QVERIFY(action->isEnabled());
+
+    app.click(action);
+    QTRY_COMPARE(textOf(action), busyText);
+    QVERIFY(!action->isEnabled());
+    QVERIFY(!app.findVisible("errorBox", screen));
+    QTRY_COMPARE(calls, 2);
+    saveScreenshot(app, registration ? QStringLiteral("register-busy") : QStringLiteral("login-busy"));
+
+    // Without its server the waiting request fails; the form says so and is usable again.
+    server.reset();
+    QTRY_COMPARE(textOf(action), idleText);
+    QVERIFY(action->isEnabled());
+    QVERIFY(textOf(app.findVisible("errorBox", screen)).startsWith(QStringLiteral("Impossibile raggiungere")));
+    QVERIFY(!QFile::exists(home.sessionFile()) || !SessionStore::readNow());
+}
+
+void TestAccountScreens::enterWhileBusyStartsAnotherSignIn()
+{
+    TemporarySessionHome home;
+    TlsTestServer server;
+    useTestServer(server);
+    int calls = 0;
+    server.setHandler([&](const TestRequest &) {
+        if (++calls == 1) {
+            TestResponse silent;
+            silent.action = TestResponse::Action::Silent;
+            return silent;
+        }
+        return TestResponse::json(200, R"({"token":"tok-enter"})");
+    });
+
+    AppHarness app;
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+    QQuickItem *password = app.find("passwordField");
+    app.typeText(app.find("emailField"), QStringLiteral("mario@example.it"));
+    app.typeText(password, QStringLiteral("password1"));
+    app.click(app.find("loginButton"));
+    QTRY_COMPARE(textOf(app.find("loginButton")), QStringLiteral("Accesso…"));
+    QTRY_COMPARE(calls, 1);
+
+    app.pressEnter(password);
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
+    QCOMPARE(calls, 2);
+    QCOMPARE(app.stackDepth(), 1);
+    QVERIFY(!app.findVisible("backButton"));
+    QCOMPARE(SessionStore::readNow(), std::optional<QString>(QStringLiteral("tok-enter")));
+    for (const TestRequest &request : server.requests())
+        QCOMPARE(request.target, QByteArray("/api/v1/auth/login"));
+}
+
+void TestAccountScreens::registrationLeavesHomeAsOnlyScreen()
+{
+    TemporarySessionHome home;
+    TlsTestServer server;
+    useTestServer(server);
+    server.setHandler([](const TestRequest &) { return TestResponse::json(201, R"({"token":"tok-reg"})"); });
+
+    AppHarness app;
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+    app.click(app.findVisible("registerLink"));
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("RegisterScreen"));
+    QQuickItem *screen = app.currentScreen();
+
+    // A refused name is reported in the form's error box before anything is sent.
+    app.typeText(app.find("usernameField", screen), QStringLiteral("x"));
+    app.typeText(app.find("emailField", screen), QStringLiteral("mario@example.it"));
+    app.typeText(app.find("passwordField", screen), QStringLiteral("password1"));
+    app.click(app.find("registerButton", screen));
+    QTRY_COMPARE(textOf(app.findVisible("errorBox", screen)), usernameRuleText);
+
+    app.typeText(app.find("usernameField", screen), QStringLiteral("Mario"));
+    app.click(app.find("registerButton", screen));
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
+    QCOMPARE(app.stackDepth(), 1);
+    QVERIFY(!app.findVisible("backButton"));
+    QCOMPARE(SessionStore::readNow(), std::optional<QString>(QStringLiteral("tok-reg")));
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(bodyOf(server.requests().constFirst()).value("username").toString(), QStringLiteral("mario"));
+}
+
+QTEST_MAIN(TestAccountScreens)
+#include "test_account_screens.moc"

@@ -1,0 +1,453 @@
+// The home screen's sections and layouts, and the "Profilo" section with signing out, through
+// the whole app started with a stored session that the HTTPS test server accepts.
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+
+#include "app_harness.h"
+#include "home_screen_state.h"
+#include "session_store.h"
+#include "tls_test_server.h"
+
+namespace {
+
+const QByteArray storedSession = R"({"token":"tok-1","lastServer":7})";
+const QByteArray marioAnswer = R"({"user":{"id":3,"username":"mario","email":"mario@example.it","role":"admin"}})";
+
+QString typeOf(const QQuickItem *item)
+{
+    return QString::fromLatin1(item->metaObject()->className()).section(QStringLiteral("_QMLTYPE_"), 0, 0);
+}
+
+void collectOfType(QQuickItem *item, const QString &type, QList<QQuickItem *> &found)
+{
+    if (!item)
+        return;
+    if (typeOf(item) == type)
+        found.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectOfType(child, type, found);
+}
+
+QList<QQuickItem *> itemsOfType(QQuickItem *root, const QString &type)
+{
+    QList<QQuickItem *> found;
+    collectOfType(root, type, found);
+    return found;
+}
+
+TestResponse silent()
+{
+    TestResponse response;
+    response.action = TestResponse::Action::Silent;
+    return response;
+}
+
+// The app started on a stored token the server accepts, waiting on its home screen.
+class SignedInApp
+{
+public:
+    SignedInApp()
+    {
+        home.writeSession(storedSession);
+        server = std::make_unique<TlsTestServer>();
+        useTestServer(*server);
+        server->setHandler([this](const TestRequest &request) { return answer(request); });
+        app = std::make_unique<AppHarness>();
+    }
+
+    bool reachedHome() { return QTest::qWaitFor([this] { return app->currentScreenType() == "HomeScreen"; }); }
+
+    // The section view the home screen shows now.
+    QQuickItem *section() const
+    {
+        QQuickItem *loader = app->findVisible(QStringLiteral("sectionLoader"), app->currentScreen());
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+    QString sectionTitle() const
+    {
+        const QList<QQuickItem *> bars = itemsOfType(section(), QStringLiteral("AppBar"));
+        return bars.size() == 1 ? bars.constFirst()->property("title").toString() : QString();
+    }
+    void open(int destination)
+    {
+        app->click(app->findVisible(QStringLiteral("navDestination%1").arg(destination), app->currentScreen()));
+    }
+    QJsonObject session() const { return QJsonDocument::fromJson(home.readSession()).object(); }
+    QList<TestRequest> requestsTo(const char *route) const
+    {
+        QList<TestRequest> matching;
+        for (const TestRequest &request : server->requests()) {
+            if (request.target.contains(route))
+                matching.append(request);
+        }
+        return matching;
+    }
+
+    TemporarySessionHome home;
+    // What the profile's own auth/me gets; the gate's check before it is always accepted.
+    std::function<TestResponse()> profileAnswer = [] { return TestResponse::json(200, marioAnswer); };
+    std::function<TestResponse()> logoutAnswer = [] { return TestResponse::json(200, "{}"); };
+    int meCalls = 0;
+    // Declared after what the server's handler reads, so that they are gone only after it is.
+    std::unique_ptr<TlsTestServer> server;
+    std::unique_ptr<AppHarness> app;
+
+private:
+    TestResponse answer(const TestRequest &request)
+    {
+        if (request.target.contains("auth/me"))
+            return ++meCalls == 1 ? TestResponse::json(200, marioAnswer) : profileAnswer();
+        if (request.target.contains("auth/logout"))
+            return logoutAnswer();
+        return TestResponse::routeNotFoundHtml();
+    }
+};
+
+// Pictures for a person to look at; only when a folder is given, never part of a verdict.
+void saveScreenshot(AppHarness &app, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("MURVO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(400);
+    QDir().mkpath(folder);
+    app.window()->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class TestHomeAndProfile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wideFromNineHundred_data();
+    void wideFromNineHundred();
+    void layoutFollowsWidth_data();
+    void layoutFollowsWidth();
+    void destinationsSwitchSections_data();
+    void destinationsSwitchSections();
+    void crossingThresholdKeepsSection();
+
+    void profileShowsUser_data();
+    void profileShowsUser();
+    void profileWaitsThenReportsFailure_data();
+    void profileWaitsThenReportsFailure();
+    void profileWithoutTokenGoesToLogin();
+    void logoutAlwaysSignsOut_data();
+    void logoutAlwaysSignsOut();
+    void leavingProfileDuringLogout();
+};
+
+void TestHomeAndProfile::wideFromNineHundred_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("wide");
+
+    QTest::newRow("900") << 900.0 << true;
+    QTest::newRow("just above 900") << 900.01 << true;
+    QTest::newRow("899.5") << 899.5 << false;
+    QTest::newRow("899.999") << 899.999 << false;
+    QTest::newRow("zero") << 0.0 << false;
+    QTest::newRow("not a number") << std::nan("") << false;
+}
+
+void TestHomeAndProfile::wideFromNineHundred()
+{
+    QFETCH(double, width);
+    QFETCH(bool, wide);
+    QCOMPARE(HomeScreenState::isWide(width), wide);
+}
+
+void TestHomeAndProfile::layoutFollowsWidth_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("wide");
+
+    QTest::newRow("1280") << 1280.0 << true;
+    QTest::newRow("900") << 900.0 << true;
+    QTest::newRow("899") << 899.0 << false;
+    QTest::newRow("899.5") << 899.5 << false;
+    QTest::newRow("420") << 420.0 << false;
+}
+
+void TestHomeAndProfile::layoutFollowsWidth()
+{
+    QFETCH(double, width);
+    QFETCH(bool, wide);
+
+    SignedInApp signedIn;
+    QVERIFY(signedIn.reachedHome());
+    AppHarness &app = *signedIn.app;
+    app.resize(int(std::ceil(width)), 800);
+    QTRY_COMPARE(app.currentScreen()->width(), std::ceil(width));
+    // A window is sized in whole pixels: a fractional width is given to the screen itself, whose
+    // window alone would make it wide.
+    if (width != std::ceil(width))
+        app.currentScreen()->setWidth(width);
+
+    QTRY_COMPARE(bool(app.findVisible("navRail")), wide);
+    QCOMPARE(bool(app.findVisible("navBar")), !wide);
+    QCOMPARE(signedIn.sectionTitle(), QStringLiteral("Messaggi"));
+    // The home screen has no bar of its own: the only one is the section's.
+    QCOMPARE(itemsOfType(app.currentScreen(), QStringLiteral("AppBar")).size(), 1);
+    QVERIFY(!app.findVisible("backButton"));
+
+    if (width == 1280.0)
+        saveScreenshot(app, QStringLiteral("home-wide"));
+    else if (width == 420.0)
+        saveScreenshot(app, QStringLiteral("home-narrow"));
+}
+
+void TestHomeAndProfile::destinationsSwitchSections_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("navigation rail") << 1280;
+    QTest::newRow("navigation bar") << 420;
+}
+
+void TestHomeAndProfile::destinationsSwitchSections()
+{
+    QFETCH(int, width);
+
+    SignedInApp signedIn;
+    QVERIFY(signedIn.reachedHome());
+    AppHarness &app = *signedIn.app;
+    app.resize(width, 800);
+    QTRY_VERIFY(app.findVisible(width >= 900 ? "navRail" : "navBar"));
+
+    const QStringList titles = {"Messaggi", "Amici", "Server", "Profilo"};
+    QPointer<QQuickItem> previous = signedIn.section();
+    QVERIFY(previous);
+    // Back to the first section at the end: coming back builds it again as well.
+    for (int index : {1, 2, 3, 0}) {
+        signedIn.open(index);
+        QTRY_COMPARE(signedIn.sectionTitle(), titles[index]);
+        QTRY_VERIFY(previous.isNull());
+        previous = signedIn.section();
+        for (int other = 0; other < titles.size(); ++other) {
+            QQuickItem *destination = app.findVisible(QStringLiteral("navDestination%1").arg(other));
+            QVERIFY(destination);
+            QCOMPARE(destination->property("label").toString(), titles[other]);
+            QCOMPARE(destination->property("selected").toBool(), other == index);
+        }
+        QCOMPARE(app.stackDepth(), 1);
+    }
+}
+
+void TestHomeAndProfile::crossingThresholdKeepsSection()
+{
+    SignedInApp signedIn;
+    QVERIFY(signedIn.reachedHome());
+    AppHarness &app = *signedIn.app;
+    app.resize(1280, 800);
+    QTRY_VERIFY(app.findVisible("navRail"));
+    signedIn.open(2);
+    QTRY_COMPARE(signedIn.sectionTitle(), QStringLiteral("Server"));
+
+    struct Step
+    {
+        int width;
+        const char *nav;
+    };
+    for (const Step step : {Step{899, "navBar"}, Step{900, "navRail"}}) {
+        QPointer<QQuickItem> before = signedIn.section();
+        app.resize(step.width, 800);
+        QTRY_VERIFY2(app.findVisible(step.nav), step.nav);
+        QTRY_VERIFY(before.isNull()); // the section was built afresh for the new layout
+        QCOMPARE(signedIn.sectionTitle(), QStringLiteral("Server"));
+        QCOMPARE(app.findVisible(step.nav)->property("currentIndex").toInt(), 2);
+        QVERIFY(app.findVisible("navDestination2")->property("selected").toBool());
+    }
+}
+
+void TestHomeAndProfile::profileShowsUser_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("whole user") << marioAnswer << "@mario" << "mario@example.it · admin";
+    QTest::newRow("no user") << QByteArray(R"({"ok":true})") << "@" << " · ";
+    QTest::newRow("user null") << QByteArray(R"({"user":null})") << "@" << " · ";
+    QTest::newRow("user not an object") << QByteArray(R"({"user":"mario"})") << "@" << " · ";
+}
+
+void TestHomeAndProfile::profileShowsUser()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, name);
+    QFETCH(QString, line);
+
+    SignedInApp signedIn;
+    signedIn.profileAnswer = [answer] { return TestResponse::json(200, answer); };
+    QVERIFY(signedIn.reachedHome());
+    AppHarness &app = *signedIn.app;
+    app.resize(1280, 800);
+    signedIn.open(3);
+
+    QTRY_VERIFY(app.findVisible("profileName"));
+    QCOMPARE(signedIn.sectionTitle(), QStringLiteral("Profilo"));
+    QCOMPARE(textOf(app.findVisible("profileName")), name);
+    QCOMPARE(textOf(app.findVisible("profileLine")), line);
+    QCOMPARE(textOf(app.findVisible("profileNote")),
+             QStringLiteral("Stesso account del portale web (%1).").arg(signedIn.server->host()));
+    QVERIFY(!app.findVisible("profileStatus"));
+    QVERIFY(app.findVisible("logoutButton"));
+
+    const QList<TestRequest> me = signedIn.requestsTo("auth/me");
+    QCOMPARE(me.size(), 2); // the gate's check, then the section's own
+    QCOMPARE(me.last().method, QByteArray("GET"));
+    QCOMPARE(me.last().headers.value("authorization"), QByteArray("Bearer tok-1"));
+
+    if (answer == marioAnswer)
+        saveScreenshot(app, QStringLiteral("profile"));
+}
+
+void TestHomeAndProfile::profileWaitsThenReportsFailure_data()
+{
+    QTest::addColumn<QByteArray>("sessionOnOpening"); // empty: the stored session stays
+    QTest::addColumn<int>("status");                  // 0: the server never answers, then goes away
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("expected");            // %1: the service's host
+
+    QTest::newRow("service explains") << QByteArray() << 500
+                                      << QByteArray(R"({"error":{"message":"Servizio in manutenzione."}})")
+                                      << "Servizio in manutenzione.";
+    QTest::newRow("service unreachable") << QByteArray() << 0 << QByteArray()
+                                         << "Impossibile raggiungere %1. Controlla la connessione.";
+    QTest::newRow("stored token not a text") << QByteArray(R"({"token":5})") << 200 << marioAnswer
+                                             << "Errore imprevisto. Riprova.";
+}
+
+void TestHomeAndProfile::profileWaitsThenReportsFailure()
+{
+    QFETCH(QByteArray, sessionOnOpening);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, expected);
+
+    SignedInApp signedIn;
+    const QString host = signedIn.server->host();
+    signedIn.profileAnswer = [status, answer] { return status ? TestResponse::json(status, answer) : silent(); };
+    QVERIFY(signedIn.reachedHome());
+    AppHarness &app = *signedIn.app;
+    if (!sessionOnOpening.isEmpty())
+        signedIn.home.writeSession(sessionOnOpening);
+    signedIn.open(3);
+    QTRY_COMPARE(signedIn.sectionTitle(), QStringLiteral("Profilo"));
+
+    if (status == 0) {
+        QTRY_COMPARE(signedIn.requestsTo("auth/me").size(), 2);
+        QCOMPARE(textOf(app.findVisible("profileStatus")), QStringLiteral("Caricamento…"));
+        QVERIFY(!app.findVisible("profileDetails"));
+        signedIn.server.reset();
+    }
+
+    QTRY_COMPARE(textOf(app.findVisible("profileStatus")), expected.arg(host));
+    QVERIFY(!app.findVisible("profileDetails"));
+    QCOMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
+}
+
+void TestHomeAndProfile::profileWithoutTokenGoesToLogin()
+{
+    SignedInApp signedIn;
+    QVERIFY(signedIn.reachedHome());
+    AppHarness &app = *signedIn.app;
+    signedIn.home.writeSession(R"({"lastServer":7})");
+    signedIn.server->clearRequests();
+
+    signedIn.open(3);
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+    QCOMPARE(app.stackDepth(), 1);
+    QVERIFY(!app.findVisible("backButton"));
+    QVERIFY(signedIn.server->requests().isEmpty());
+}
+
+void TestHomeAndProfile::logoutAlwaysSignsOut_data()
+{
+    QTest::addColumn<int>("status");       // 0: the connection is dropped without an answer
+    QTest::addColumn<bool>("serverGone");  // nothing listens any more
+
+    QTest::newRow("accepted") << 200 << false;
+    QTest::newRow("server error") << 500 << false;
+    QTest::newRow("connection dropped") << 0 << false;
+    QTest::newRow("unreachable") << 200 << true;
+}
+
+void TestHomeAndProfile::logoutAlwaysSignsOut()
+{
+    QFETCH(int, status);
+    QFETCH(bool, serverGone);
+
+    SignedInApp signedIn;
+    signedIn.logoutAnswer = [status] {
+        if (status)
+            return TestResponse::json(status, R"({"error":{"message":"Errore interno."}})");
+        TestResponse dropped;
+        dropped.action = TestResponse::Action::Close;
+        return dropped;
+    };
+    QVERIFY(signedIn.reachedHome());
+    AppHarness &app = *signedIn.app;
+    signedIn.open(3);
+    QTRY_VERIFY(app.findVisible("profileName"));
+    if (serverGone)
+        signedIn.server.reset();
+
+    app.click(app.findVisible("logoutButton"));
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+    QCOMPARE(app.stackDepth(), 1);
+    QVERIFY(!app.findVisible("backButton"));
+    QCOMPARE(signedIn.session(), QJsonObject({{"lastServer", 7}}));
+
+    if (!serverGone) {
+        const QList<TestRequest> logout = signedIn.requestsTo("auth/logout");
+        QVERIFY(!logout.isEmpty());
+        QCOMPARE(logout.first().method, QByteArray("POST"));
+        QCOMPARE(logout.first().target, QByteArray("/api/v1/auth/logout"));
+        QCOMPARE(logout.first().headers.value("authorization"), QByteArray("Bearer tok-1"));
+    }
+}
+
+void TestHomeAndProfile::leavingProfileDuringLogout()
+{
+    SignedInApp signedIn;
+    signedIn.logoutAnswer = [] {
+        TestResponse late = TestResponse::json(200, "{}");
+        late.delayMs = 1500; // long enough to leave the section while it is outstanding
+        return late;
+    };
+    QVERIFY(signedIn.reachedHome());
+    AppHarness &app = *signedIn.app;
+    app.resize(1280, 800);
+    signedIn.open(3);
+    QTRY_VERIFY(app.findVisible("profileName"));
+
+    app.click(app.findVisible("logoutButton"));
+    QTRY_COMPARE(signedIn.requestsTo("auth/logout").size(), 1);
+    signedIn.open(0);
+    QTRY_COMPARE(signedIn.sectionTitle(), QStringLiteral("Messaggi"));
+
+    QTRY_VERIFY(!signedIn.session().contains("token"));
+    QCOMPARE(signedIn.session(), QJsonObject({{"lastServer", 7}}));
+    // One more trip through the worker pool, so the sign-out has surely resumed after its write.
+    QCoro::waitFor(SessionStore::read());
+    QCoreApplication::processEvents();
+    QCOMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
+    QCOMPARE(app.stackDepth(), 1);
+    QCOMPARE(signedIn.sectionTitle(), QStringLiteral("Messaggi"));
+}
+
+QTEST_MAIN(TestHomeAndProfile)
+#include "test_home_and_profile.moc"

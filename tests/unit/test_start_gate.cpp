@@ -1,0 +1,265 @@
+// The start gate, seen through the whole app: what the user ends up on for each kind of stored
+// session and each answer of the service, which here is the HTTPS test server.
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
+#include <QThreadPool>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app_harness.h"
+#include "app_settings.h"
+#include "tls_test_server.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray meTarget = "/api/v1/auth/me";
+
+TestResponse acceptAnyToken(const TestRequest &request)
+{
+    if (request.target == meTarget)
+        return TestResponse::json(200, R"({"user":{"id":7,"username":"anna","email":"anna@example.it","role":"user"}})");
+    return TestResponse::routeNotFoundHtml();
+}
+
+// Hands bytes to a reader blocked on opening the FIFO at path; false while nobody is reading.
+bool feedFifo(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    return written;
+}
+
+// Feeds the FIFO exactly once, as soon as a reader waits on it (QTRY_VERIFY would evaluate a
+// feed more than once and hand the reader the bytes twice).
+bool feedFifoOnceRead(const QString &path, const QByteArray &bytes)
+{
+    QDeadlineTimer deadline(5000);
+    while (!feedFifo(path, bytes)) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+QQuickItem *visibleTextItem(QQuickItem *item, const QString &text)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (textOf(item) == text)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = visibleTextItem(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestStartGate : public QObject
+{
+    Q_OBJECT
+
+    TlsTestServer m_server;
+    AppSettings m_savedSettings;
+
+private slots:
+    void initTestCase() { QVERIFY(m_server.isListening()); }
+
+    void init()
+    {
+        // A script error in the app's QML (a navigation that found no stack, say) is a fault
+        // even when the screen ends up right.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^qrc:/Murvo/")));
+        m_savedSettings = AppSettings::instance();
+        useTestServer(m_server);
+        m_server.setHandler(acceptAnyToken);
+        m_server.clearRequests();
+    }
+
+    void cleanup() { AppSettings::instance() = m_savedSettings; }
+
+    void withoutTokenGoesStraightToLogin_data()
+    {
+        QTest::addColumn<QByteArray>("session"); // empty: no file at all
+        QTest::newRow("no session file") << QByteArray();
+        QTest::newRow("empty token") << QByteArray(R"({"token":""})");
+        QTest::newRow("null token") << QByteArray(R"({"token":null,"theme":"dark"})");
+        QTest::newRow("no token key") << QByteArray(R"({"theme":"dark"})");
+        QTest::newRow("not an object") << QByteArray(R"(["abc"])");
+    }
+
+    void withoutTokenGoesStraightToLogin()
+    {
+        QFETCH(QByteArray, session);
+        TemporarySessionHome home;
+        if (!session.isEmpty())
+            home.writeSession(session);
+
+        AppHarness app;
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+        QCOMPARE(app.stackDepth(), 1);
+        QVERIFY(!app.findVisible(QStringLiteral("errorBox")));
+        QVERIFY(m_server.requests().isEmpty());
+        QCOMPARE(home.readSession(), session);
+    }
+
+    void acceptedTokenOpensHome()
+    {
+        TemporarySessionHome home;
+        home.writeSession(R"({"token":"tok.EN-42"})");
+
+        AppHarness app;
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
+        QCOMPARE(app.stackDepth(), 1);
+        QVERIFY(!app.findVisible(QStringLiteral("backButton")));
+
+        QVERIFY(!m_server.requests().isEmpty());
+        const TestRequest first = m_server.requests().constFirst();
+        QCOMPARE(first.method, QByteArray("GET"));
+        QCOMPARE(first.target, meTarget);
+        QCOMPARE(first.headers.value("authorization"), QByteArray("Bearer tok.EN-42"));
+        QCOMPARE(home.readSession(), QByteArray(R"({"token":"tok.EN-42"})"));
+    }
+
+    // However the check fails, the user lands on a clean login screen and the stored token is
+    // left for the next start. Every answer is held back a little so that the progress view
+    // can be seen while the check runs.
+    void failedCheckFallsBackToLogin_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("action");
+
+        const int respond = int(TestResponse::Action::Respond);
+        const QByteArray json = "application/json";
+        QTest::newRow("rejected (401)") << 401 << json << QByteArray(R"({"error":"Token non valido"})") << respond;
+        QTest::newRow("service error (500)") << 500 << json << QByteArray(R"({"error":"Errore interno"})") << respond;
+        QTest::newRow("no such route (HTML 404)")
+            << 404 << QByteArray("text/html") << QByteArray("<html><body>Not Found</body></html>") << respond;
+        QTest::newRow("success without JSON") << 200 << QByteArray("text/plain") << QByteArray("ok") << respond;
+        QTest::newRow("connection dropped") << 0 << QByteArray() << QByteArray() << int(TestResponse::Action::Close);
+        QTest::newRow("not answering") << 0 << QByteArray() << QByteArray() << int(TestResponse::Action::Silent);
+    }
+
+    void failedCheckFallsBackToLogin()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(int, action);
+
+        AppSettings::instance().attemptTimeout = 400ms;
+        m_server.setHandler([=](const TestRequest &) {
+            TestResponse response = TestResponse::raw(status, contentType, body);
+            response.action = TestResponse::Action(action);
+            response.delayMs = 300;
+            return response;
+        });
+        const QByteArray session = R"({"token":"stale","theme":"dark"})";
+        TemporarySessionHome home;
+        home.writeSession(session);
+
+        AppHarness app;
+        QTRY_VERIFY(!m_server.requests().isEmpty());
+        QCOMPARE(app.currentScreenType(), QStringLiteral("Gate"));
+        QVERIFY(app.findVisible(QStringLiteral("gateProgress")));
+        QVERIFY(!app.findVisible(QStringLiteral("gateError")));
+        QCOMPARE(m_server.requests().constFirst().headers.value("authorization"), QByteArray("Bearer stale"));
+
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+        QCOMPARE(app.stackDepth(), 1);
+        QVERIFY(!app.findVisible(QStringLiteral("errorBox")));
+        QCOMPARE(home.readSession(), session);
+    }
+
+    void tokenThatIsNotTextShowsTheErrorView_data()
+    {
+        QTest::addColumn<QByteArray>("session");
+        QTest::newRow("number") << QByteArray(R"({"token":42})");
+        QTest::newRow("boolean") << QByteArray(R"({"token":false})");
+        QTest::newRow("object") << QByteArray(R"({"token":{"value":"abc"}})");
+    }
+
+    void tokenThatIsNotTextShowsTheErrorView()
+    {
+        QFETCH(QByteArray, session);
+        TemporarySessionHome home;
+        home.writeSession(session);
+
+        AppHarness app;
+        QTRY_VERIFY(app.findVisible(QStringLiteral("gateError")));
+        QQuickItem *error = app.findVisible(QStringLiteral("gateError"));
+        QVERIFY(visibleTextItem(error, QStringLiteral("Avvio non riuscito")));
+        QVERIFY(!textOf(app.findVisible(QStringLiteral("gateErrorText"))).isEmpty());
+        QVERIFY(!app.findVisible(QStringLiteral("gateProgress")));
+        QCOMPARE(app.currentScreenType(), QStringLiteral("Gate"));
+        QVERIFY(m_server.requests().isEmpty());
+        QCOMPARE(home.readSession(), session); // nothing is thrown away behind the user's back
+
+        home.writeSession(R"({"token":"fixed"})");
+        app.click(app.findVisible(QStringLiteral("retryButton")));
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
+        QCOMPARE(app.stackDepth(), 1);
+        QCOMPARE(m_server.requests().constFirst().headers.value("authorization"), QByteArray("Bearer fixed"));
+    }
+
+    // session.json is a FIFO here, so opening it blocks the worker until the test writes to it.
+    void blockedReadTimesOutAndRetryReadsAfresh()
+    {
+        TemporarySessionHome home;
+        QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/Murvo")));
+        QCOMPARE(::mkfifo(QFile::encodeName(home.sessionFile()).constData(), 0600), 0);
+        // Whatever happens, no pool thread is left waiting on the FIFO when the test ends.
+        const auto releaseReaders = qScopeGuard([&] {
+            feedFifo(home.sessionFile(), QByteArray()); // end of file for a waiting reader
+            QThreadPool::globalInstance()->waitForDone(5000);
+        });
+        AppSettings::instance().tokenReadTimeout = 300ms;
+
+        AppHarness app;
+        QVERIFY(app.findVisible(QStringLiteral("gateProgress")));
+        QTRY_VERIFY(app.findVisible(QStringLiteral("gateError")));
+        QCOMPARE(textOf(app.findVisible(QStringLiteral("gateErrorText"))), QStringLiteral("Lettura sessione bloccata."));
+        QVERIFY(!app.findVisible(QStringLiteral("gateProgress")));
+
+        // The late read finds a token the service would accept; it must be ignored all the same.
+        QVERIFY(feedFifoOnceRead(home.sessionFile(), R"({"token":"late"})"));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QTest::qWait(200); // lets the finished read reach the UI thread
+        QVERIFY(app.findVisible(QStringLiteral("gateError")));
+        QCOMPARE(app.currentScreenType(), QStringLiteral("Gate"));
+        QVERIFY(m_server.requests().isEmpty());
+
+        // Riprova starts a new read with a new limit, taken from the settings as they are now.
+        AppSettings::instance().tokenReadTimeout = 5s;
+        app.click(app.findVisible(QStringLiteral("retryButton")));
+        QTRY_VERIFY(app.findVisible(QStringLiteral("gateProgress")));
+        QVERIFY(!app.findVisible(QStringLiteral("gateError")));
+        // Only a new read can be waiting on the FIFO; it outlives the first limit.
+        QTest::qWait(400);
+        QVERIFY(app.findVisible(QStringLiteral("gateProgress")));
+        QVERIFY(feedFifoOnceRead(home.sessionFile(), R"({"token":"fresh"})"));
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
+        QCOMPARE(app.stackDepth(), 1);
+        QCOMPARE(m_server.requests().constFirst().headers.value("authorization"), QByteArray("Bearer fresh"));
+    }
+};
+
+QTEST_MAIN(TestStartGate)
+#include "test_start_gate.moc"
