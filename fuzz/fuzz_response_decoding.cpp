@@ -1,6 +1,8 @@
 // Feeds arbitrary service answers through the code that reads them: the charset choice, the
-// JSON reader, the error text and every record rule, and checks that whatever the reader
-// accepts comes back unchanged through the JSON writer.
+// JSON reader, the error text and every record rule. Checks what each promises, that the
+// reader reads a document as Qt's own JSON parser does wherever both accept it (in the user's
+// locale, see fuzz/run), and that whatever the reader accepts comes back unchanged through
+// the JSON writer.
 //
 // Input layout: byte 0 picks the Content-Type (the last choice takes it from the input, up
 // to the first newline), bytes 1-2 the status, the rest is the body.

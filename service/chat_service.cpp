@@ -3,6 +3,8 @@
 #include <QDir>
 
 #include "account_routes.h"
+#include "direct_message_routes.h"
+#include "friend_routes.h"
 #include "service_options.h"
 #include "tls_files.h"
 
@@ -11,8 +13,12 @@ ChatService::ChatService(const ServiceOptions &options)
     , m_accounts(m_db)
     , m_sessions(m_db, options.tokenLifetimeSeconds)
     , m_presence(m_db)
+    , m_directMessages(m_db, m_presence)
+    , m_friends(m_db, m_presence)
 {
     addAccountRoutes(m_router, m_accounts, m_sessions);
+    addDirectMessageRoutes(m_router, m_directMessages);
+    addFriendRoutes(m_router, m_friends);
     m_server = std::make_unique<ApiServer>(m_router, m_sessions, m_presence);
 }
 

@@ -8,6 +8,8 @@
 #include "accounts.h"
 #include "api_server.h"
 #include "database.h"
+#include "direct_messages.h"
+#include "friends.h"
 #include "presence.h"
 #include "router.h"
 #include "sessions.h"
@@ -16,7 +18,7 @@ struct ServiceOptions;
 struct TlsFiles;
 
 // Everything the service is, wired together: database, account and session stores, presence,
-// the routes, and the HTTPS front that serves them.
+// direct messages, friends, the routes, and the HTTPS front that serves them.
 class ChatService
 {
 public:
@@ -34,6 +36,8 @@ private:
     Accounts m_accounts;
     Sessions m_sessions;
     Presence m_presence;
+    DirectMessages m_directMessages;
+    Friends m_friends;
     Router m_router;
     std::unique_ptr<ApiServer> m_server;
 };

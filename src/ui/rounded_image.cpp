@@ -1,7 +1,7 @@
 #include "rounded_image.h"
 
+#include <QImageReader>
 #include <QPainter>
-#include <QPainterPath>
 
 RoundedImage::RoundedImage(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -16,7 +16,10 @@ void RoundedImage::setSource(const QUrl &source)
     // Only bundled images are shown here, so the qrc path is read directly.
     const QString path = source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + source.path()
                                                                  : source.toLocalFile();
-    m_image = QImage(path);
+    // Told the format up front, the reader skips probing every image plugin at start-up.
+    QImageReader reader(path, path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? "png" : QByteArray());
+    reader.setAutoDetectImageFormat(reader.format().isEmpty());
+    m_image = reader.read();
     emit sourceChanged();
     update();
 }
@@ -35,14 +38,20 @@ void RoundedImage::paint(QPainter *painter)
     if (m_image.isNull())
         return;
     const QRectF box(0, 0, width(), height());
-    QPainterPath clip;
-    clip.addRoundedRect(box, m_radius, m_radius);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->setClipPath(clip);
     // Cover: scale to fill the box, crop what overflows, keep the centre.
     const QSizeF scaled = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
     const QRectF target((box.width() - scaled.width()) / 2, (box.height() - scaled.height()) / 2,
                         scaled.width(), scaled.height());
-    painter->drawImage(target, m_image);
+    // The rounded shape is filled with the image rather than clipped to: a clip path has hard
+    // edges, an antialiased fill does not.
+    QBrush brush(m_image);
+    QTransform transform;
+    transform.translate(target.x(), target.y());
+    transform.scale(target.width() / m_image.width(), target.height() / m_image.height());
+    brush.setTransform(transform);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(brush);
+    painter->drawRoundedRect(box, m_radius, m_radius);
 }

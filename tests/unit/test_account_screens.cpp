@@ -403,6 +403,9 @@ void TestAccountScreens::busyButton()
     QTRY_COMPARE(textOf(action), busyText);
     QVERIFY(!action->isEnabled());
     QVERIFY(!app.findVisible("errorBox", screen));
+    // Only the button waits: the fields stay editable.
+    QVERIFY(app.find("emailField", screen)->isEnabled());
+    QVERIFY(app.find("passwordField", screen)->isEnabled());
     QTRY_COMPARE(calls, 2);
     saveScreenshot(app, registration ? QStringLiteral("register-busy") : QStringLiteral("login-busy"));
 

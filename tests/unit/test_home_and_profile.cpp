@@ -319,13 +319,13 @@ void TestHomeAndProfile::profileWaitsThenReportsFailure_data()
     QTest::addColumn<QByteArray>("sessionOnOpening"); // empty: the stored session stays
     QTest::addColumn<int>("status");                  // 0: the server never answers, then goes away
     QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<QString>("expected");            // %1: the service's host
+    QTest::addColumn<QString>("expected");            // {host}: the service's host
 
     QTest::newRow("service explains") << QByteArray() << 500
                                       << QByteArray(R"({"error":{"message":"Servizio in manutenzione."}})")
                                       << "Servizio in manutenzione.";
     QTest::newRow("service unreachable") << QByteArray() << 0 << QByteArray()
-                                         << "Impossibile raggiungere %1. Controlla la connessione.";
+                                         << "Impossibile raggiungere {host}. Controlla la connessione.";
     QTest::newRow("stored token not a text") << QByteArray(R"({"token":5})") << 200 << marioAnswer
                                              << "Errore imprevisto. Riprova.";
 }
@@ -354,7 +354,8 @@ void TestHomeAndProfile::profileWaitsThenReportsFailure()
         signedIn.server.reset();
     }
 
-    QTRY_COMPARE(textOf(app.findVisible("profileStatus")), expected.arg(host));
+    expected.replace(QStringLiteral("{host}"), host);
+    QTRY_COMPARE(textOf(app.findVisible("profileStatus")), expected);
     QVERIFY(!app.findVisible("profileDetails"));
     QCOMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
 }

@@ -17,113 +17,30 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
-#include <optional>
 
 #include "api_client.h"
 #include "api_exception.h"
 #include "app_settings.h"
 #include "local_service.h"
 #include "network_access.h"
+#include "raw_request.h"
+#include "settle.h"
 
 namespace {
 
-struct RawReply
-{
-    int status = 0;
-    QByteArray contentType;
-    QByteArray body;
-    QJsonObject json; // empty when the body is not a JSON object
-
-    QString errorMessage() const
-    {
-        return json.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
-    }
-};
-
-enum class AddressForm { Path, Script };
-
-QString address(AddressForm form, const QString &route)
-{
-    const QString base = QStringLiteral("https://") + AppSettings::instance().host;
-    return form == AddressForm::Path ? base + QStringLiteral("/api/v1/") + route
-                                     : base + QStringLiteral("/api/v1/index.php?r=") + route;
-}
-
-// One request exactly as given, bypassing the client library; the TLS peer is still verified
-// against the service's CA (trusted by useLocalService).
-RawReply raw(const QByteArray &method, const QString &url, const QByteArray &body = {},
-             const QByteArray &token = {})
-{
-    QNetworkAccessManager &network = sharedNetwork();
-    QNetworkRequest request{QUrl(url)};
-    if (!body.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token);
-    std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(request, method, body));
-    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 30000))
-        return {};
-    RawReply result;
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    result.body = reply->readAll();
-    result.json = QJsonDocument::fromJson(result.body).object();
-    return result;
-}
-
-QByteArray compact(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 QByteArray credentials(const QString &email, const QString &password)
 {
-    return compact({{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
+    return compactJson({{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
 }
 
 QByteArray registration(const QString &username, const QString &email, const QString &password)
 {
-    return compact({{QStringLiteral("username"), username},
-                    {QStringLiteral("email"), email},
-                    {QStringLiteral("password"), password}});
-}
-
-// How an ApiClient call ended: its answer, or the text of its ApiException (or a note for any
-// other failure). QCoro's waitFor of this version never returns from a task that throws, so
-// every call is settled inside a coroutine of our own that cannot throw.
-struct Settled
-{
-    std::optional<QCborMap> answer;
-    QString failure;
-
-    QString token() const { return answer ? ApiClient::tokenOf(*answer) : QString(); }
-    QCborMap user() const
-    {
-        return answer ? answer->value(QStringLiteral("user")).toMap() : QCborMap();
-    }
-};
-
-QCoro::Task<Settled> capture(QCoro::Task<QCborMap> task)
-{
-    Settled settled;
-    try {
-        settled.answer = co_await task;
-    } catch (const ApiException &error) {
-        settled.failure = error.message();
-    } catch (const std::exception &error) {
-        settled.failure = QStringLiteral("not an ApiException: ") + QString::fromUtf8(error.what());
-    }
-    co_return settled;
-}
-
-Settled settle(QCoro::Task<QCborMap> task)
-{
-    return QCoro::waitFor(capture(std::move(task)));
+    return compactJson({{QStringLiteral("username"), username},
+                        {QStringLiteral("email"), email},
+                        {QStringLiteral("password"), password}});
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(AddressForm)
 
 class TestServiceAccounts : public QObject
 {
@@ -208,14 +125,14 @@ private slots:
         const QString email = name + QStringLiteral("@example.com");
 
         const RawReply registered =
-            raw("POST", address(form, QStringLiteral("auth/register")), registration(name, email, m_password));
+            raw("POST", serviceAddress(form, QStringLiteral("auth/register")), registration(name, email, m_password));
         QCOMPARE(registered.status, 201);
         QVERIFY(registered.contentType.startsWith("application/json"));
         QCOMPARE(registered.json.value(QStringLiteral("user")).toObject().value(QStringLiteral("username")),
                  name);
 
         const RawReply login =
-            raw("POST", address(form, QStringLiteral("auth/login")), credentials(email, m_password));
+            raw("POST", serviceAddress(form, QStringLiteral("auth/login")), credentials(email, m_password));
         QCOMPARE(login.status, 200);
         const QByteArray token = login.json.value(QStringLiteral("token")).toString().toLatin1();
         QVERIFY(!token.isEmpty());
@@ -223,13 +140,13 @@ private slots:
         // A route's own query rides along in both forms; in the script form it follows r=,
         // second question mark included.
         for (const QString &route : {QStringLiteral("auth/me"), QStringLiteral("auth/me?limit=50&before=120")}) {
-            const RawReply me = raw("GET", address(form, route), {}, token);
+            const RawReply me = raw("GET", serviceAddress(form, route), {}, token);
             QCOMPARE(me.status, 200);
             QCOMPARE(me.json.value(QStringLiteral("user")).toObject().value(QStringLiteral("email")), email);
         }
 
-        QCOMPARE(raw("POST", address(form, QStringLiteral("auth/logout")), {}, token).status, 200);
-        QCOMPARE(raw("GET", address(form, QStringLiteral("auth/me")), {}, token).status, 401);
+        QCOMPARE(raw("POST", serviceAddress(form, QStringLiteral("auth/logout")), {}, token).status, 200);
+        QCOMPARE(raw("GET", serviceAddress(form, QStringLiteral("auth/me")), {}, token).status, 401);
     }
 
     void refusals_data()
@@ -293,7 +210,7 @@ private slots:
         QFETCH(int, status);
 
         for (const AddressForm form : {AddressForm::Path, AddressForm::Script}) {
-            const RawReply reply = raw(method, address(form, route), body, signedIn ? m_token : QByteArray());
+            const RawReply reply = raw(method, serviceAddress(form, route), body, signedIn ? m_token : QByteArray());
             QCOMPARE(reply.status, status);
             QVERIFY2(reply.contentType.startsWith("application/json"), reply.contentType.constData());
             QVERIFY2(!reply.errorMessage().isEmpty(), reply.body.constData());
@@ -312,7 +229,7 @@ private slots:
     void foreignTokensAreRefused()
     {
         QFETCH(QByteArray, authorization);
-        QNetworkRequest request{QUrl(address(AddressForm::Path, QStringLiteral("auth/me")))};
+        QNetworkRequest request{QUrl(serviceAddress(AddressForm::Path, QStringLiteral("auth/me")))};
         request.setRawHeader("Authorization", authorization);
         std::unique_ptr<QNetworkReply> reply(sharedNetwork().get(request));
         QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, 30000));

@@ -1,0 +1,42 @@
+#include "service_calls.h"
+
+#include "api_client.h"
+
+namespace {
+
+// The sender is a named local on purpose: GCC 12 destroys a braced temporary written inside
+// a co_await expression twice, and request() is awaited all the way down.
+Settled call(const QByteArray &token, const QString &route, const ApiClient::Sender &sender)
+{
+    const ApiClient client(QString::fromLatin1(token));
+    return settle(client.request(route, sender));
+}
+
+} // namespace
+
+Settled readAs(const QByteArray &token, const QString &route)
+{
+    const ApiClient::Sender sender{ApiClient::Form::Read, {}};
+    return call(token, route, sender);
+}
+
+Settled sendAs(const QByteArray &token, const QString &route, const QCborMap &body)
+{
+    const ApiClient::Sender sender{ApiClient::Form::Send, body};
+    return call(token, route, sender);
+}
+
+Settled actAs(const QByteArray &token, const QString &route)
+{
+    const ApiClient::Sender sender{ApiClient::Form::Act, {}};
+    return call(token, route, sender);
+}
+
+QByteArray registerUser(const QString &username)
+{
+    const Settled registered = settle(ApiClient().registerAccount(
+        username + QStringLiteral("@example.com"), QStringLiteral("correct horse"), username));
+    if (!registered.answer)
+        qWarning("registering %s failed: %s", qPrintable(username), qPrintable(registered.failure));
+    return registered.token().toLatin1();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCborMap>
+#include <QString>
+
+#include "settle.h"
+
+// Signed-in calls to the local service through the client library's own request pipeline,
+// in each of its sender forms, settled so that a refusal comes back as its text.
+Settled readAs(const QByteArray &token, const QString &route);
+Settled sendAs(const QByteArray &token, const QString &route, const QCborMap &body);
+Settled actAs(const QByteArray &token, const QString &route);
+
+// Registers <username>@example.com with a fixed password; its token, or empty (with a
+// warning) when the service refused.
+QByteArray registerUser(const QString &username);
