@@ -18,8 +18,9 @@ bool trustExtraCaFile(const QString &caFile)
         return false;
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     // Setting any CA list switches off Qt's on-demand loading of the system roots, so the
-    // system's are listed explicitly: the extra file adds trust, it never replaces it.
-    QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
+    // system's are listed explicitly: the extra file adds trust, it never replaces it. Reading
+    // the system store costs tens of milliseconds, so it is read once however often this runs.
+    static QList<QSslCertificate> cas = QSslConfiguration::systemCaCertificates();
     for (const QSslCertificate &cert : extra) {
         if (!cas.contains(cert))
             cas.append(cert);
