@@ -1,8 +1,14 @@
 #include "chat_service.h"
 
 #include <QDir>
+#include <QRandomGenerator>
+#include <QtDebug>
+
+#include <stdexcept>
 
 #include "account_routes.h"
+#include "api_error.h"
+#include "demo_data.h"
 #include "direct_message_routes.h"
 #include "friend_routes.h"
 #include "service_options.h"
@@ -20,6 +26,49 @@ ChatService::ChatService(const ServiceOptions &options)
     addDirectMessageRoutes(m_router, m_directMessages);
     addFriendRoutes(m_router, m_friends);
     m_server = std::make_unique<ApiServer>(m_router, m_sessions, m_presence);
+
+    if (options.demo) {
+        try {
+            DemoData::seedIfEmpty(m_db, m_accounts, m_directMessages, m_friends, options.demoPassword);
+        } catch (const ApiError &refused) {
+            // A store refusing the seed (a --demo-password too short, say) must stop the start
+            // with its reason, not with the generic text of a refused request.
+            throw std::runtime_error("demo data refused: " + refused.message().toStdString());
+        }
+        m_demoChatIntervalMs = options.demoChatIntervalSeconds * 1000;
+        m_demoChat.setSingleShot(true);
+        QObject::connect(&m_demoChat, &QTimer::timeout, [this] { postDemoChat(); });
+        scheduleDemoChat();
+    }
+}
+
+void ChatService::scheduleDemoChat()
+{
+    // A random wait between the interval and twice it reads like a person typing, not a clock.
+    m_demoChat.start(m_demoChatIntervalMs
+                     + QRandomGenerator::global()->bounded(m_demoChatIntervalMs + 1));
+}
+
+void ChatService::postDemoChat()
+{
+    // Looked up each time: the demo user may have been renamed away or the thread left, and
+    // then the friend simply stays quiet.
+    SqlStatement ids = m_db.statement(QStringLiteral(
+        "SELECT f.id, d.id FROM users f, users d WHERE f.username = ? AND d.email = ?"));
+    ids.bind(QString::fromLatin1(DemoData::chattyFriend))
+        .bind(QString::fromLatin1(DemoData::mainEmail))
+        .exec();
+    if (ids.next()) {
+        const qint64 author = ids.value(0).toLongLong();
+        const qint64 demo = ids.value(1).toLongLong();
+        try {
+            const qint64 thread = m_directMessages.open(demo, QString::fromLatin1(DemoData::chattyFriend));
+            m_directMessages.send(author, thread, DemoData::randomChatLine());
+        } catch (const ApiError &error) {
+            qInfo("murvo-service: demo chat skipped: %s", qPrintable(error.message()));
+        }
+    }
+    scheduleDemoChat();
 }
 
 ChatService::~ChatService() = default;

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -32,6 +33,10 @@ public:
     Database &database() { return m_db; }
 
 private:
+    // The demo's chatty friend: one line into the demo thread, then the next one planned.
+    void scheduleDemoChat();
+    void postDemoChat();
+
     Database m_db;
     Accounts m_accounts;
     Sessions m_sessions;
@@ -40,4 +45,7 @@ private:
     Friends m_friends;
     Router m_router;
     std::unique_ptr<ApiServer> m_server;
+    // Last, so it is gone before the stores its posts go through.
+    int m_demoChatIntervalMs = 0;
+    QTimer m_demoChat;
 };

@@ -26,12 +26,22 @@ public:
     int schemaVersion() const;
 
     // Runs work inside one transaction: committed when it returns, rolled back when it throws
-    // (the exception goes on). Requests are served one at a time, so transactions never nest.
+    // (the exception goes on). A write inside another joins it, so a batch of store calls (the
+    // demo seed) commits or rolls back as a whole.
     template<typename Work>
     decltype(auto) write(Work &&work)
     {
+        if (m_writeDepth > 0)
+            return work();
         begin();
+        struct Depth
+        {
+            int &value;
+            explicit Depth(int &v) : value(v) { ++value; }
+            ~Depth() { --value; }
+        };
         try {
+            const Depth depth(m_writeDepth);
             if constexpr (std::is_void_v<decltype(work())>) {
                 work();
                 commit();
@@ -52,6 +62,7 @@ private:
     void rollback();
     void migrate();
 
+    int m_writeDepth = 0;
     QString m_connectionName;
     QSqlDatabase m_db;
 };

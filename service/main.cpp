@@ -2,6 +2,8 @@
 // against. Prints two machine-readable lines once it serves:
 //   murvo-service ca-file <path of the CA certificate to trust>
 //   murvo-service listening on <address>:<port>
+// and, with --demo, before them:
+//   murvo-service demo account <e-mail> / <password>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <variant>
 
 #include "chat_service.h"
+#include "demo_data.h"
 #include "secrets.h"
 #include "service_options.h"
 #include "tls_files.h"
@@ -83,6 +86,9 @@ int main(int argc, char *argv[])
                   stderr);
         return 1;
     }
+    if (options.demo)
+        printLine(QStringLiteral("murvo-service demo account ") + QLatin1String(DemoData::mainEmail)
+                  + QStringLiteral(" / ") + options.demoPassword);
     // The CA line comes first: whoever waits for "listening" has both once it sees that.
     printLine(QStringLiteral("murvo-service ca-file ") + QDir(tls->caFile).absolutePath());
     printLine(QStringLiteral("murvo-service listening on ") + hostText(options.address, port));

@@ -54,7 +54,15 @@ std::variant<ServiceOptions, ServiceOptions::Usage> ServiceOptions::parse(const 
         QStringLiteral("token-lifetime"),
         QStringLiteral("Seconds a sign-in stays valid (default 30 days)."),
         QStringLiteral("SECONDS"));
-    parser.addOptions({listen, data, demo, tokenLifetime});
+    const QCommandLineOption demoPassword(
+        QStringLiteral("demo-password"),
+        QStringLiteral("Password of every demo user (default murvo-demo)."),
+        QStringLiteral("PASSWORD"));
+    const QCommandLineOption demoChatInterval(
+        QStringLiteral("demo-chat-interval"),
+        QStringLiteral("With --demo, a demo friend posts a line every SECONDS to twice that (default 10)."),
+        QStringLiteral("SECONDS"));
+    parser.addOptions({listen, data, demo, tokenLifetime, demoPassword, demoChatInterval});
 
     if (!parser.parse(arguments))
         return Usage{parser.errorText() + u'\n' + parser.helpText(), true};
@@ -69,6 +77,14 @@ std::variant<ServiceOptions, ServiceOptions::Usage> ServiceOptions::parse(const 
         return Usage{QStringLiteral("--listen wants ADDR:PORT, e.g. 127.0.0.1:8443"), true};
     options.dataDir = parser.value(data);
     options.demo = parser.isSet(demo);
+    if (parser.isSet(demoPassword))
+        options.demoPassword = parser.value(demoPassword);
+    if (parser.isSet(demoChatInterval)) {
+        bool ok = false;
+        options.demoChatIntervalSeconds = parser.value(demoChatInterval).toInt(&ok);
+        if (!ok || options.demoChatIntervalSeconds <= 0 || options.demoChatIntervalSeconds > 86400)
+            return Usage{QStringLiteral("--demo-chat-interval wants seconds between 1 and 86400"), true};
+    }
     if (parser.isSet(tokenLifetime)) {
         bool ok = false;
         options.tokenLifetimeSeconds = parser.value(tokenLifetime).toLongLong(&ok);

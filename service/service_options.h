@@ -13,6 +13,8 @@ struct ServiceOptions
     quint16 port = 8443; // 0: any free port, printed once listening
     QString dataDir;
     bool demo = false;
+    QString demoPassword = QStringLiteral("murvo-demo"); // every demo user's, printed at start
+    int demoChatIntervalSeconds = 10; // the chatty demo friend posts every 1-2x this long
     qint64 tokenLifetimeSeconds = 30 * 24 * 3600;
 
     struct Usage

@@ -1,0 +1,184 @@
+// The service started with --demo: the seeded world as the demo account sees it through the
+// client library, the demo friend who keeps talking, and a restart that must not seed twice.
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QTest>
+
+#include "api_client.h"
+#include "local_service.h"
+#include "service_calls.h"
+#include "settle.h"
+
+namespace {
+
+const QString demoEmail = QStringLiteral("demo@murvo.local");
+// Not the default, so the test proves the setting reaches the seed.
+const QString demoPassword = QStringLiteral("prova-demo-42");
+
+QCborArray arrayOf(const Settled &settled, const QString &key)
+{
+    return settled.answer ? settled.answer->value(key).toArray() : QCborArray();
+}
+
+QStringList namesIn(const QCborArray &records)
+{
+    QStringList names;
+    for (const QCborValue &record : records)
+        names.append(record.toMap().value(QStringLiteral("username")).toString());
+    names.sort();
+    return names;
+}
+
+QList<qint64> idsIn(const QCborArray &messages)
+{
+    QList<qint64> ids;
+    for (const QCborValue &message : messages)
+        ids.append(message.toMap().value(QStringLiteral("id")).toInteger());
+    return ids;
+}
+
+} // namespace
+
+class TestServiceDemo : public QObject
+{
+    Q_OBJECT
+
+private:
+    LocalService m_service{{QStringLiteral("--demo"), QStringLiteral("--demo-password"), demoPassword,
+                            QStringLiteral("--demo-chat-interval"), QStringLiteral("1")}};
+    QByteArray m_token;
+    qint64 m_giuliaThread = 0;
+    qint64 m_weekendThread = 0;
+
+    QByteArray signIn()
+    {
+        const Settled signedIn = settle(ApiClient().login(demoEmail, demoPassword));
+        if (!signedIn.answer)
+            qWarning("demo sign-in failed: %s", qPrintable(signedIn.failure));
+        return signedIn.token().toLatin1();
+    }
+
+    QCborArray messages(const QString &query = {})
+    {
+        return arrayOf(readAs(m_token, QStringLiteral("dm/threads/%1/messages").arg(m_giuliaThread) + query),
+                       QStringLiteral("messages"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_service.start());
+        useLocalService(m_service);
+        m_token = signIn();
+        QVERIFY(!m_token.isEmpty());
+        const Settled wrong = settle(ApiClient().login(demoEmail, QStringLiteral("murvo-demo")));
+        QVERIFY2(!wrong.answer, "the default password must not work once another was set");
+    }
+
+    void threadsIncludeGiuliaAndWeekend()
+    {
+        const QCborArray threads = arrayOf(readAs(m_token, QStringLiteral("dm/threads")), QStringLiteral("threads"));
+        for (const QCborValue &value : threads) {
+            const QCborMap thread = value.toMap();
+            const QStringList peers = namesIn(thread.value(QStringLiteral("peers")).toArray());
+            if (thread.value(QStringLiteral("is_group")).toInteger() == 0 && peers == QStringList{QStringLiteral("giulia")})
+                m_giuliaThread = thread.value(QStringLiteral("id")).toInteger();
+            if (thread.value(QStringLiteral("name")).toString() == QLatin1String("Weekend")) {
+                m_weekendThread = thread.value(QStringLiteral("id")).toInteger();
+                QCOMPARE(peers, (QStringList{QStringLiteral("giulia"), QStringLiteral("marco"), QStringLiteral("sara")}));
+            }
+        }
+        QVERIFY(m_giuliaThread > 0);
+        QVERIFY(m_weekendThread > 0);
+        QVERIFY(!arrayOf(readAs(m_token, QStringLiteral("dm/threads/%1/messages").arg(m_weekendThread)),
+                         QStringLiteral("messages")).isEmpty());
+    }
+
+    void giuliaThreadPagesBackThroughItsHistory()
+    {
+        QVERIFY(m_giuliaThread > 0);
+        const QCborArray newest = messages();
+        QCOMPARE(newest.size(), 50);
+        // Both sides talk in the history, not only giulia.
+        QStringList authors = namesIn(newest);
+        authors.removeDuplicates();
+        QCOMPARE(authors, (QStringList{QStringLiteral("demo"), QStringLiteral("giulia")}));
+
+        QList<qint64> seen = idsIn(newest);
+        int pages = 1;
+        for (QCborArray page = newest; !page.isEmpty(); ++pages) {
+            page = messages(QStringLiteral("?before=%1").arg(idsIn(page).first()));
+            const QList<qint64> ids = idsIn(page);
+            if (!ids.isEmpty())
+                QVERIFY(ids.last() < seen.first());
+            seen = ids + seen;
+        }
+        // 300 seeded, plus whatever giulia has said since the start.
+        QVERIFY2(seen.size() >= 300, qPrintable(QString::number(seen.size())));
+        QVERIFY(pages >= 7);
+    }
+
+    void friendsRequestsAndBlocksAreSeeded()
+    {
+        QCOMPARE(namesIn(arrayOf(readAs(m_token, QStringLiteral("friends")), QStringLiteral("friends"))),
+                 (QStringList{QStringLiteral("giulia"), QStringLiteral("marco"), QStringLiteral("sara")}));
+        const Settled requests = readAs(m_token, QStringLiteral("friends/requests"));
+        QCOMPARE(namesIn(arrayOf(requests, QStringLiteral("incoming"))), QStringList{QStringLiteral("luca")});
+        QCOMPARE(namesIn(arrayOf(requests, QStringLiteral("outgoing"))), QStringList{QStringLiteral("paolo")});
+        QCOMPARE(namesIn(arrayOf(readAs(m_token, QStringLiteral("friends/blocked")), QStringLiteral("blocked"))),
+                 QStringList{QStringLiteral("bot_rumoroso")});
+    }
+
+    void giuliaKeepsTalking()
+    {
+        QVERIFY(m_giuliaThread > 0);
+        const qint64 lastSeen = idsIn(messages()).last();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QCborArray newer = messages();
+                for (const QCborValue &message : newer) {
+                    const QCborMap map = message.toMap();
+                    if (map.value(QStringLiteral("id")).toInteger() > lastSeen
+                        && map.value(QStringLiteral("username")).toString() == QLatin1String("giulia")
+                        && !map.value(QStringLiteral("body")).toString().isEmpty())
+                        return true;
+                }
+                return false;
+            }(),
+            30000);
+    }
+
+    void restartKeepsTheSeedOnce()
+    {
+        QVERIFY(m_giuliaThread > 0);
+        const QList<qint64> before = idsIn(messages());
+        m_service.kill();
+        QVERIFY(m_service.start());
+        useLocalService(m_service);
+        m_token = signIn();
+        QVERIFY(!m_token.isEmpty());
+
+        // Same thread ids and the old messages are still there.
+        const QCborArray threads = arrayOf(readAs(m_token, QStringLiteral("dm/threads")), QStringLiteral("threads"));
+        int giuliaThreads = 0;
+        for (const QCborValue &value : threads) {
+            const QCborMap thread = value.toMap();
+            if (thread.value(QStringLiteral("is_group")).toInteger() == 0
+                && namesIn(thread.value(QStringLiteral("peers")).toArray()) == QStringList{QStringLiteral("giulia")})
+                ++giuliaThreads;
+        }
+        QCOMPARE(giuliaThreads, 1);
+        QCOMPARE(threads.size(), 3);
+        const QList<qint64> after = idsIn(messages(QStringLiteral("?before=%1").arg(before.last() + 1)));
+        QCOMPARE(after, before);
+        QCOMPARE(namesIn(arrayOf(readAs(m_token, QStringLiteral("friends")), QStringLiteral("friends"))),
+                 (QStringList{QStringLiteral("giulia"), QStringLiteral("marco"), QStringLiteral("sara")}));
+        // A second seed would have asked luca's request again or failed on the taken names;
+        // the incoming list shows one request only.
+        QCOMPARE(arrayOf(readAs(m_token, QStringLiteral("friends/requests")), QStringLiteral("incoming")).size(), 1);
+    }
+};
+
+QTEST_MAIN(TestServiceDemo)
+#include "test_service_demo.moc"
