@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "app_harness.h"
+#include "fifo_feeder.h"
 #include "session_store.h"
 
 namespace {
@@ -33,30 +34,6 @@ unsigned modeOf(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
-}
-
-// Hands bytes to a reader blocked on opening the FIFO at path; false while nobody is reading.
-bool feedFifo(const QString &path, const QByteArray &bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    ::close(fd);
-    return written;
-}
-
-// Feeds the FIFO exactly once, as soon as a reader waits on it (QTRY_VERIFY would evaluate a
-// feed more than once and hand the reader the bytes twice).
-bool feedFifoOnceRead(const QString &path, const QByteArray &bytes)
-{
-    QDeadlineTimer deadline(5000);
-    while (!feedFifo(path, bytes)) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
 }
 
 // QCoro::waitFor drops an exception thrown by the task and then waits for ever, so the task's

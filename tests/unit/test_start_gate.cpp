@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app_harness.h"
+#include "fifo_feeder.h"
 #include "app_settings.h"
 #include "tls_test_server.h"
 
@@ -29,30 +30,6 @@ TestResponse acceptAnyToken(const TestRequest &request)
     if (request.target == meTarget)
         return TestResponse::json(200, R"({"user":{"id":7,"username":"anna","email":"anna@example.it","role":"user"}})");
     return TestResponse::routeNotFoundHtml();
-}
-
-// Hands bytes to a reader blocked on opening the FIFO at path; false while nobody is reading.
-bool feedFifo(const QString &path, const QByteArray &bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    ::close(fd);
-    return written;
-}
-
-// Feeds the FIFO exactly once, as soon as a reader waits on it (QTRY_VERIFY would evaluate a
-// feed more than once and hand the reader the bytes twice).
-bool feedFifoOnceRead(const QString &path, const QByteArray &bytes)
-{
-    QDeadlineTimer deadline(5000);
-    while (!feedFifo(path, bytes)) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
 }
 
 QQuickItem *visibleTextItem(QQuickItem *item, const QString &text)
