@@ -192,15 +192,19 @@ qint64 DirectMessages::open(qint64 caller, const QString &username)
             "VALUES (0, '', ?, ?, ?, ?)"));
         thread.bind(low).bind(high).bind(now).bind(now).exec();
         const qint64 id = thread.lastInsertId();
-        for (const qint64 member : {caller, peer.id})
-            m_db.statement(QStringLiteral(
-                               "INSERT INTO dm_members (thread_id, user_id, joined_at) VALUES (?, ?, ?)"))
-                .bind(id)
-                .bind(member)
-                .bind(now)
-                .exec();
+        addMembers(id, {caller, peer.id}, now);
         return id;
     });
+}
+
+void DirectMessages::addMembers(qint64 threadId, const QList<qint64> &members, qint64 now)
+{
+    for (const qint64 member : members)
+        m_db.statement(QStringLiteral("INSERT INTO dm_members (thread_id, user_id, joined_at) VALUES (?, ?, ?)"))
+            .bind(threadId)
+            .bind(member)
+            .bind(now)
+            .exec();
 }
 
 qint64 DirectMessages::createGroup(qint64 caller, const QString &name, const QStringList &usernames)
@@ -237,13 +241,7 @@ qint64 DirectMessages::createGroup(qint64 caller, const QString &name, const QSt
         thread.bind(title).bind(now).bind(now).exec();
         const qint64 id = thread.lastInsertId();
         others.prepend(caller);
-        for (const qint64 member : std::as_const(others))
-            m_db.statement(QStringLiteral(
-                               "INSERT INTO dm_members (thread_id, user_id, joined_at) VALUES (?, ?, ?)"))
-                .bind(id)
-                .bind(member)
-                .bind(now)
-                .exec();
+        addMembers(id, others, now);
         return id;
     });
 }

@@ -48,6 +48,7 @@ private:
     };
     // The thread, when the caller is one of its current members.
     Thread memberThread(qint64 caller, qint64 threadId) const;
+    void addMembers(qint64 threadId, const QList<qint64> &members, qint64 now);
 
     Database &m_db;
     const Presence &m_presence;
