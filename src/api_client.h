@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCborArray>
 #include <QCborMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include <QCoro/QCoroTask>
@@ -19,6 +21,10 @@ class ApiClient
 public:
     explicit ApiClient(std::optional<QString> token = std::nullopt);
 
+    // A client with the token stored at this moment (none when nobody is signed in: the
+    // service then refuses with its own text).
+    static QCoro::Task<ApiClient> fromSession();
+
     // Account. login and registerAccount answer the whole object; token() reads its text token
     // (a RecordError when there is none).
     QCoro::Task<QCborMap> login(QString email, QString password);
@@ -27,6 +33,28 @@ public:
     QCoro::Task<void> logout(); // never throws
 
     static QString tokenOf(const QCborMap &answer);
+
+    // Direct messages. List results are the array under their key (empty when missing or
+    // null); ids are the integer under their key. A wrong type fails with a RecordError.
+    QCoro::Task<QCborArray> threads();
+    QCoro::Task<QCborArray> threadMessages(qint64 threadId, std::optional<qint64> before = std::nullopt);
+    QCoro::Task<QCborMap> sendMessage(qint64 threadId, QString body);
+    QCoro::Task<QCborMap> deleteMessage(qint64 threadId, qint64 messageId);
+    QCoro::Task<qint64> openDm(QString username);
+    QCoro::Task<qint64> createGroup(QString name, QStringList usernames);
+    QCoro::Task<QCborMap> leaveThread(qint64 threadId);
+
+    // Friends, requests and blocks. friendRequests() answers the whole object; its readers
+    // take `incoming` and `outgoing` with records::list.
+    QCoro::Task<QCborArray> friends();
+    QCoro::Task<QCborMap> friendRequests();
+    QCoro::Task<QCborMap> sendFriendRequest(QString username);
+    QCoro::Task<QCborMap> respondRequest(qint64 requestId, bool accept);
+    QCoro::Task<QCborMap> cancelRequest(qint64 requestId);
+    QCoro::Task<QCborMap> removeFriend(qint64 userId);
+    QCoro::Task<QCborArray> blocked();
+    QCoro::Task<QCborMap> blockUser(QString username);
+    QCoro::Task<QCborMap> unblockUser(qint64 userId);
 
     // How a request is sent: the method, whether the bearer token goes with it, and the body.
     enum class Form { Read, Act, Send, Credentials };

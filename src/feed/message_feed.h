@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "conversation.h"
+#include "message_list_model.h"
+
+// The behaviour every message view shares, written once: the full load of the newest page,
+// the 5-second poll that appends newer messages, loading older ones in front, sending,
+// deleting the user's own messages and asking the view to scroll to the end. The views
+// (the direct-message screen, the channel screen, the desktop chat pane) only draw it.
+//
+// Late answers never show a message twice: a poll appends only what is newer than the newest
+// message shown when its answer arrives, and an older page puts in front only what is older
+// than the oldest message shown when it arrives. Everything else the service returns is kept.
+class MessageFeed : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(Conversation *conversation READ conversation WRITE setConversation NOTIFY conversationChanged)
+    Q_PROPERTY(MessageListModel *messages READ messages CONSTANT)
+    // The phone screens learn who is signed in with each full load; the pane is told.
+    Q_PROPERTY(bool identityFromService READ identityFromService WRITE setIdentityFromService NOTIFY settingsChanged)
+    // The phone screens show a failed load; the pane stays silent.
+    Q_PROPERTY(bool reportsLoadErrors READ reportsLoadErrors WRITE setReportsLoadErrors NOTIFY settingsChanged)
+    // "?" in the pane, empty (no author) on the phone screens.
+    Q_PROPERTY(QString missingAuthor READ missingAuthor WRITE setMissingAuthor NOTIFY settingsChanged)
+    Q_PROPERTY(QString me READ me WRITE setMe NOTIFY meChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged) // empty: no error
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+
+public:
+    explicit MessageFeed(QObject *parent = nullptr);
+
+    Conversation *conversation() const { return m_conversation; }
+    void setConversation(Conversation *conversation);
+    MessageListModel *messages() const { return m_messages; }
+    bool identityFromService() const { return m_identityFromService; }
+    void setIdentityFromService(bool on);
+    bool reportsLoadErrors() const { return m_reportsLoadErrors; }
+    void setReportsLoadErrors(bool on);
+    QString missingAuthor() const { return m_missingAuthor; }
+    void setMissingAuthor(const QString &text);
+    QString me() const { return m_me.value_or(QString()); }
+    void setMe(const QString &me);
+    bool loading() const { return m_loading; }
+    bool sending() const { return m_sending; }
+    QString error() const { return m_error; }
+    QString draft() const { return m_draft; }
+    void setDraft(const QString &draft);
+
+    // The first load and the poll timer; called by the view once it is shown (QML does it
+    // on completion).
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void reload();      // the full load of the newest page
+    Q_INVOKABLE void loadOlder();   // the page before the oldest message shown
+    Q_INVOKABLE void poll();
+    Q_INVOKABLE void send();        // the draft, trimmed
+    Q_INVOKABLE void remove(const QVariant &messageId);
+    // The same conversation under a new title: empty at once, then a full load.
+    Q_INVOKABLE void restart();
+
+    // Awaitable forms, for the operations that chain them and for tests.
+    QCoro::Task<> fullLoad();
+    QCoro::Task<> olderLoad();
+    QCoro::Task<> pollOnce();
+    QCoro::Task<> sendDraft();
+    QCoro::Task<> removeMessage(qint64 messageId);
+
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+
+signals:
+    void conversationChanged();
+    void settingsChanged();
+    void meChanged();
+    void loadingChanged();
+    void sendingChanged();
+    void errorChanged();
+    void draftChanged();
+    // The view moves the list to its end after the next layout, if the list is in view.
+    void jumpToEnd();
+    // A failed user action (send, delete): the view shows the text in a snackbar.
+    void actionFailed(const QString &message);
+    // A send went through; the pane closes its emoji tray.
+    void sent();
+
+private:
+    void setLoading(bool on);
+    void setSending(bool on);
+    void setError(const QString &error);
+    void applyMe(std::optional<QString> me);
+    void reportLoadFailure(std::exception_ptr failure);
+
+    QPointer<Conversation> m_conversation;
+    MessageListModel *m_messages;
+    QTimer m_pollTimer;
+    bool m_started = false;
+    bool m_identityFromService = false;
+    bool m_reportsLoadErrors = false;
+    QString m_missingAuthor;
+    std::optional<QString> m_me;
+    bool m_loading = false;
+    bool m_sending = false;
+    QString m_error;
+    QString m_draft;
+};
