@@ -8,9 +8,11 @@
 
 #include "account_routes.h"
 #include "api_error.h"
+#include "channel_routes.h"
 #include "demo_data.h"
 #include "direct_message_routes.h"
 #include "friend_routes.h"
+#include "server_routes.h"
 #include "service_options.h"
 #include "tls_files.h"
 
@@ -21,10 +23,15 @@ ChatService::ChatService(const ServiceOptions &options)
     , m_presence(m_db)
     , m_directMessages(m_db, m_presence)
     , m_friends(m_db, m_presence)
+    , m_servers(m_db)
+    , m_serverMembers(m_db, m_presence)
+    , m_channels(m_db)
 {
     addAccountRoutes(m_router, m_accounts, m_sessions);
     addDirectMessageRoutes(m_router, m_directMessages);
     addFriendRoutes(m_router, m_friends);
+    addServerRoutes(m_router, m_servers, m_serverMembers);
+    addChannelRoutes(m_router, m_channels);
     m_server = std::make_unique<ApiServer>(m_router, m_sessions, m_presence);
 
     if (options.demo) {

@@ -8,18 +8,22 @@
 
 #include "accounts.h"
 #include "api_server.h"
+#include "channels.h"
 #include "database.h"
 #include "direct_messages.h"
 #include "friends.h"
 #include "presence.h"
 #include "router.h"
+#include "server_members.h"
+#include "servers.h"
 #include "sessions.h"
 
 struct ServiceOptions;
 struct TlsFiles;
 
 // Everything the service is, wired together: database, account and session stores, presence,
-// direct messages, friends, the routes, and the HTTPS front that serves them.
+// direct messages, friends, servers and their channels, the routes, and the HTTPS front that
+// serves them.
 class ChatService
 {
 public:
@@ -43,6 +47,9 @@ private:
     Presence m_presence;
     DirectMessages m_directMessages;
     Friends m_friends;
+    Servers m_servers;
+    ServerMembers m_serverMembers;
+    Channels m_channels;
     Router m_router;
     std::unique_ptr<ApiServer> m_server;
     // Last, so it is gone before the stores its posts go through.

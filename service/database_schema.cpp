@@ -82,6 +82,78 @@ const QList<QStringList> &schemaMigrations()
                 CHECK (blocker_id <> blocked_id)))"),
             QStringLiteral("CREATE INDEX blocks_by_blocked ON blocks(blocked_id)"),
         },
+        // 4: servers with their roles, members, bans and invites; channel categories, channels
+        // and channel messages.
+        {
+            QStringLiteral(R"(CREATE TABLE servers (
+                id INTEGER PRIMARY KEY,
+                name TEXT NOT NULL,
+                owner_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                created_at INTEGER NOT NULL))"),
+            // Every server has exactly one everyone role, which every member holds without a
+            // row in member_roles; is_admin marks the roles that may moderate.
+            QStringLiteral(R"(CREATE TABLE server_roles (
+                id INTEGER PRIMARY KEY,
+                server_id INTEGER NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                name TEXT NOT NULL,
+                is_everyone INTEGER NOT NULL DEFAULT 0 CHECK (is_everyone IN (0, 1)),
+                is_admin INTEGER NOT NULL DEFAULT 0 CHECK (is_admin IN (0, 1)),
+                position INTEGER NOT NULL))"),
+            QStringLiteral("CREATE INDEX server_roles_by_server ON server_roles(server_id, position)"),
+            QStringLiteral("CREATE UNIQUE INDEX server_roles_one_everyone ON server_roles(server_id) "
+                           "WHERE is_everyone = 1"),
+            QStringLiteral(R"(CREATE TABLE server_members (
+                server_id INTEGER NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                joined_at INTEGER NOT NULL,
+                PRIMARY KEY (server_id, user_id)))"),
+            QStringLiteral("CREATE INDEX server_members_by_user ON server_members(user_id)"),
+            // Tied to the membership, so leaving, a kick or a ban takes the roles with it.
+            QStringLiteral(R"(CREATE TABLE member_roles (
+                server_id INTEGER NOT NULL,
+                user_id INTEGER NOT NULL,
+                role_id INTEGER NOT NULL REFERENCES server_roles(id) ON DELETE CASCADE,
+                PRIMARY KEY (server_id, user_id, role_id),
+                FOREIGN KEY (server_id, user_id) REFERENCES server_members(server_id, user_id)
+                    ON DELETE CASCADE))"),
+            QStringLiteral("CREATE INDEX member_roles_by_role ON member_roles(role_id)"),
+            QStringLiteral(R"(CREATE TABLE server_bans (
+                server_id INTEGER NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                banned_by INTEGER REFERENCES users(id) ON DELETE SET NULL,
+                created_at INTEGER NOT NULL,
+                PRIMARY KEY (server_id, user_id)))"),
+            QStringLiteral(R"(CREATE TABLE invites (
+                code TEXT PRIMARY KEY,
+                server_id INTEGER NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                created_by INTEGER REFERENCES users(id) ON DELETE SET NULL,
+                created_at INTEGER NOT NULL))"),
+            QStringLiteral("CREATE INDEX invites_by_server ON invites(server_id)"),
+            QStringLiteral(R"(CREATE TABLE channel_categories (
+                id INTEGER PRIMARY KEY,
+                server_id INTEGER NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                name TEXT NOT NULL,
+                position INTEGER NOT NULL))"),
+            QStringLiteral("CREATE INDEX channel_categories_by_server ON channel_categories(server_id, position)"),
+            // Names are unique within a server, as readers tell channels apart by "#name".
+            QStringLiteral(R"(CREATE TABLE channels (
+                id INTEGER PRIMARY KEY,
+                server_id INTEGER NOT NULL REFERENCES servers(id) ON DELETE CASCADE,
+                category_id INTEGER REFERENCES channel_categories(id) ON DELETE SET NULL,
+                name TEXT NOT NULL,
+                topic TEXT NOT NULL DEFAULT '',
+                position INTEGER NOT NULL,
+                created_at INTEGER NOT NULL,
+                UNIQUE (server_id, name)))"),
+            // AUTOINCREMENT for the same reason as dm_messages: ids never come back.
+            QStringLiteral(R"(CREATE TABLE channel_messages (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                channel_id INTEGER NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+                user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+                body TEXT NOT NULL,
+                created_at INTEGER NOT NULL))"),
+            QStringLiteral("CREATE INDEX channel_messages_by_channel ON channel_messages(channel_id, id)"),
+        },
     };
     return steps;
 }

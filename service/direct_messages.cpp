@@ -17,14 +17,6 @@ namespace {
 
 const QString blockedRefusal = QStringLiteral("Non puoi scrivere a questo utente.");
 
-QJsonObject messageJson(qint64 id, const QString &username, const QString &body, qint64 createdAt)
-{
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("username"), username},
-            {QStringLiteral("body"), body},
-            {QStringLiteral("created_at"), MessageText::timestamp(createdAt)}};
-}
-
 } // namespace
 
 DirectMessages::Thread DirectMessages::memberThread(qint64 caller, qint64 threadId) const
@@ -108,7 +100,7 @@ QJsonArray DirectMessages::messages(qint64 caller, qint64 threadId, const Messag
         .exec();
     QList<QJsonObject> newestFirst;
     while (query.next())
-        newestFirst.append(messageJson(query.value(0).toLongLong(), query.value(1).toString(),
+        newestFirst.append(MessageText::record(query.value(0).toLongLong(), query.value(1).toString(),
                                        query.value(2).toString(), query.value(3).toLongLong()));
     QJsonArray list;
     for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it)
@@ -143,7 +135,7 @@ QJsonObject DirectMessages::send(qint64 caller, qint64 threadId, const QString &
         SqlStatement author = m_db.statement(QStringLiteral("SELECT username FROM users WHERE id = ?"));
         author.bind(caller).exec();
         author.next();
-        return messageJson(id, author.value(0).toString(), text, now);
+        return MessageText::record(id, author.value(0).toString(), text, now);
     });
 }
 

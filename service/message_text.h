@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 
-// What a posted message may be, for threads and channels alike.
+// What a posted message may be and how it is read back, for threads and channels alike.
 namespace MessageText {
 
 constexpr qsizetype maxCharacters = 4000;
@@ -17,6 +18,15 @@ QString accepted(const QString &body);
 inline QString timestamp(qint64 secondsSinceEpoch)
 {
     return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC).toString(Qt::ISODate);
+}
+
+// One message as readers of threads and channels receive it.
+inline QJsonObject record(qint64 id, const QString &username, const QString &body, qint64 createdAt)
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("username"), username},
+            {QStringLiteral("body"), body},
+            {QStringLiteral("created_at"), timestamp(createdAt)}};
 }
 
 } // namespace MessageText
