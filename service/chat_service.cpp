@@ -36,7 +36,9 @@ ChatService::ChatService(const ServiceOptions &options)
 
     if (options.demo) {
         try {
-            DemoData::seedIfEmpty(m_db, m_accounts, m_directMessages, m_friends, options.demoPassword);
+            const DemoData::Stores stores{m_accounts, m_directMessages, m_friends,
+                                          m_servers,  m_serverMembers,  m_channels};
+            DemoData::seedIfEmpty(m_db, stores, options.demoPassword);
         } catch (const ApiError &refused) {
             // A store refusing the seed (a --demo-password too short, say) must stop the start
             // with its reason, not with the generic text of a refused request.
@@ -75,7 +77,31 @@ void ChatService::postDemoChat()
             qInfo("murvo-service: demo chat skipped: %s", qPrintable(error.message()));
         }
     }
+    postDemoChannelChat();
     scheduleDemoChat();
+}
+
+void ChatService::postDemoChannelChat()
+{
+    // The same care as above: a talker kicked from the demo server, or the channel gone,
+    // ends the chatter without ending the service.
+    SqlStatement ids = m_db.statement(QStringLiteral(
+        "SELECT c.id, t.id FROM channels c "
+        "JOIN servers s ON s.id = c.server_id JOIN users o ON o.id = s.owner_id "
+        "JOIN users t ON t.username = ? "
+        "WHERE s.name = ? AND c.name = ? AND o.email = ?"));
+    ids.bind(QString::fromLatin1(DemoData::channelTalker))
+        .bind(QString::fromUtf8(DemoData::serverName))
+        .bind(QString::fromLatin1(DemoData::chattyChannel))
+        .bind(QString::fromLatin1(DemoData::mainEmail))
+        .exec();
+    if (!ids.next())
+        return;
+    try {
+        m_channels.send(ids.value(1).toLongLong(), ids.value(0).toLongLong(), DemoData::randomChatLine());
+    } catch (const ApiError &error) {
+        qInfo("murvo-service: demo channel chat skipped: %s", qPrintable(error.message()));
+    }
 }
 
 ChatService::~ChatService() = default;

@@ -37,9 +37,11 @@ public:
     Database &database() { return m_db; }
 
 private:
-    // The demo's chatty friend: one line into the demo thread, then the next one planned.
+    // The demo's chatty friends: one line into the demo thread and one into the demo
+    // server's channel, then the next ones planned.
     void scheduleDemoChat();
     void postDemoChat();
+    void postDemoChannelChat();
 
     Database m_db;
     Accounts m_accounts;

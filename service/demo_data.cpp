@@ -1,13 +1,19 @@
 #include "demo_data.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QStringList>
 
 #include "accounts.h"
+#include "channels.h"
 #include "database.h"
 #include "direct_messages.h"
 #include "friends.h"
+#include "server_members.h"
+#include "servers.h"
 
 namespace {
 
@@ -44,13 +50,86 @@ const QStringList &chatLines()
     return lines;
 }
 
+// The demo user's server: giulia moderates beside demo, friends chat in every channel, and
+// one channel sits outside the categories. "generale" keeps the empty topic a new server gives
+// it, so both kinds of channel row show.
+void seedServer(const DemoData::Stores &stores, const QHash<QString, qint64> &ids)
+{
+    const qint64 demo = ids.value(QStringLiteral("demo"));
+    const qint64 server = stores.servers.create(demo, QString::fromUtf8(DemoData::serverName));
+    const QString code = stores.servers.createInvite(demo, server);
+    const QStringList talkers = {QStringLiteral("demo"), QStringLiteral("giulia"), QStringLiteral("marco"),
+          QStringLiteral("sara"), QStringLiteral("luca"), QStringLiteral("paolo")};
+    for (const QString &name : talkers.mid(1))
+        stores.servers.join(ids.value(name), code);
+    for (const QJsonValue role : stores.members.roles(demo, server)) {
+        if (role[QStringLiteral("name")].toString() == QLatin1String("Admin"))
+            stores.members.assignRole(demo, server, role[QStringLiteral("id")].toInteger(),
+                                      ids.value(QStringLiteral("giulia")));
+    }
+
+    const QJsonObject detail = stores.servers.detail(demo, server);
+    const qint64 textCategory = detail[QStringLiteral("categories")][0][QStringLiteral("id")].toInteger();
+    const qint64 general = detail[QStringLiteral("channels")][0][QStringLiteral("id")].toInteger();
+    const qint64 freeTime = stores.servers.addCategory(demo, server, QStringLiteral("Tempo libero"));
+
+    const auto place = [&](const char *name, std::optional<qint64> category, const char *topic) {
+        return stores.channels.create(demo, server, QString::fromUtf8(name),
+                                      Channels::Placement{category, QString::fromUtf8(topic)});
+    };
+    // Each channel with the lines its members trade there.
+    const QList<std::pair<qint64, QStringList>> channels = {
+        {place("annunci", std::nullopt, "Novità sul server, scritte dagli amministratori"),
+         {QStringLiteral("Benvenuti su Amici di Murvo! 🎉"),
+          QStringLiteral("Ricordate: niente spoiler fuori da #cinema."),
+          QStringLiteral("Nuovo canale #giochi per le serate online.")}},
+        {place("presentazioni", textCategory, "Appena arrivato? Dicci chi sei"),
+         {QStringLiteral("Ciao a tutti, sono nuova qui!"),
+          QStringLiteral("Benvenuta! Da dove scrivi?"),
+          QStringLiteral("Da Bologna 😊"),
+          QStringLiteral("Io sono di Torino, piacere.")}},
+        {place("cinema", freeTime, "Film e serie da consigliare, senza spoiler"),
+         {QStringLiteral("Avete visto l'ultimo film di Sorrentino?"),
+          QStringLiteral("Sì, la fotografia è incredibile."),
+          QStringLiteral("Stasera maratona di commedie anni '80 🍿"),
+          QStringLiteral("Consigliatemi una serie corta, due stagioni al massimo."),
+          QStringLiteral("Prova quella sul faro in Scozia, bellissima.")}},
+        {place("musica", freeTime, "Cosa state ascoltando?"),
+         {QStringLiteral("In loop da una settimana con il nuovo album 🎧"),
+          QStringLiteral("Qualcuno va al concerto di sabato?"),
+          QStringLiteral("Io ci sono, ho preso i biglietti ieri."),
+          QStringLiteral("Playlist per studiare: solo pianoforte.")}},
+        {place("giochi", freeTime, "Videogiochi e giochi da tavolo"),
+         {QStringLiteral("Partita a Catan venerdì?"),
+          QStringLiteral("Porto io le pizze 🍕"),
+          QStringLiteral("Chi ha voglia di un torneo online stasera?"),
+          QStringLiteral("Io! Dopo le nove però."),
+          QStringLiteral("Ho perso di nuovo a scacchi contro Luca 😅")}},
+    };
+
+    // About three hundred messages: most in "generale", a few dozen in each other channel.
+    const QStringList &lines = chatLines();
+    for (int i = 0; i < 200; ++i)
+        stores.channels.send(ids.value(talkers.at(i % talkers.size())), general, lines.at(i % lines.size()));
+    for (int c = 0; c < channels.size(); ++c) {
+        const auto &[id, channelLines] = channels.at(c);
+        const int count = c == 0 ? 3 : 25;
+        for (int i = 0; i < count; ++i) {
+            const QString &author = c == 0 ? talkers.at(i % 2) : talkers.at((i + c) % talkers.size());
+            stores.channels.send(ids.value(author), id, channelLines.at(i % channelLines.size()));
+        }
+    }
+}
+
 } // namespace
 
 namespace DemoData {
 
-bool seedIfEmpty(Database &db, Accounts &accounts, DirectMessages &messages, Friends &friends,
-                 const QString &password)
+bool seedIfEmpty(Database &db, const Stores &stores, const QString &password)
 {
+    Accounts &accounts = stores.accounts;
+    DirectMessages &messages = stores.messages;
+    Friends &friends = stores.friends;
     return db.write([&] {
         SqlStatement users = db.statement(QStringLiteral("SELECT COUNT(*) FROM users"));
         users.exec();
@@ -60,9 +139,9 @@ bool seedIfEmpty(Database &db, Accounts &accounts, DirectMessages &messages, Fri
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         QHash<QString, qint64> ids;
         const QStringList everyone = {QStringLiteral("demo"),  QStringLiteral("giulia"),
-                                      QStringLiteral("marco"), QStringLiteral("sara"),
-                                      QStringLiteral("luca"),  QStringLiteral("paolo"),
-                                      QStringLiteral("bot_rumoroso")};
+          QStringLiteral("marco"), QStringLiteral("sara"),
+          QStringLiteral("luca"),  QStringLiteral("paolo"),
+          QStringLiteral("bot_rumoroso")};
         for (const QString &name : everyone)
             ids.insert(name, accounts.create(name, emailOf(name), password, now).id);
         const qint64 demo = ids.value(QStringLiteral("demo"));
@@ -95,6 +174,8 @@ bool seedIfEmpty(Database &db, Accounts &accounts, DirectMessages &messages, Fri
         messages.send(ids.value(QStringLiteral("sara")), weekend, QStringLiteral("Al lago! 🏞️"));
         messages.send(giulia, weekend, QStringLiteral("Per me va benissimo."));
         messages.send(marco, weekend, QStringLiteral("Io porto la macchina, partiamo alle nove."));
+
+        seedServer(stores, ids);
         return true;
     });
 }

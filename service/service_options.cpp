@@ -60,7 +60,7 @@ std::variant<ServiceOptions, ServiceOptions::Usage> ServiceOptions::parse(const 
         QStringLiteral("PASSWORD"));
     const QCommandLineOption demoChatInterval(
         QStringLiteral("demo-chat-interval"),
-        QStringLiteral("With --demo, a demo friend posts a line every SECONDS to twice that (default 10)."),
+        QStringLiteral("With --demo, two demo friends post a line, one in a thread and one in a channel, every SECONDS to twice that (default 10)."),
         QStringLiteral("SECONDS"));
     parser.addOptions({listen, data, demo, tokenLifetime, demoPassword, demoChatInterval});
 

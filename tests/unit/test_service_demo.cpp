@@ -1,8 +1,9 @@
 // The service started with --demo: the seeded world as the demo account sees it through the
-// client library, the demo friend who keeps talking, and a restart that must not seed twice.
+// client library, the demo friends who keep talking, and a restart that must not seed twice.
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QHash>
 #include <QTest>
 
 #include "api_client.h"
@@ -50,6 +51,8 @@ private:
     QByteArray m_token;
     qint64 m_giuliaThread = 0;
     qint64 m_weekendThread = 0;
+    qint64 m_server = 0;
+    qint64 m_general = 0;
 
     QByteArray signIn()
     {
@@ -149,6 +152,69 @@ private slots:
             30000);
     }
 
+    void theDemoServerIsSeeded()
+    {
+        const QCborArray servers = arrayOf(readAs(m_token, QStringLiteral("servers")), QStringLiteral("servers"));
+        QCOMPARE(servers.size(), 1);
+        m_server = servers.at(0).toMap().value(QStringLiteral("id")).toInteger();
+        const Settled detail = readAs(m_token, QStringLiteral("servers/%1").arg(m_server));
+        QVERIFY2(detail.answer, qPrintable(detail.failure));
+        QCOMPARE(detail.answer->value(QStringLiteral("server")).toMap().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Amici di Murvo"));
+
+        // Two categories, each holding channels; one channel outside them; topics on most.
+        const QCborArray categories = arrayOf(detail, QStringLiteral("categories"));
+        QCOMPARE(categories.size(), 2);
+        QHash<qint64, int> perCategory;
+        int uncategorised = 0;
+        int withTopic = 0;
+        for (const QCborValue &value : arrayOf(detail, QStringLiteral("channels"))) {
+            const QCborMap channel = value.toMap();
+            const QCborValue category = channel.value(QStringLiteral("category_id"));
+            category.isNull() ? ++uncategorised : ++perCategory[category.toInteger()];
+            withTopic += !channel.value(QStringLiteral("topic")).toString().isEmpty();
+            if (channel.value(QStringLiteral("name")).toString() == QLatin1String("generale"))
+                m_general = channel.value(QStringLiteral("id")).toInteger();
+        }
+        QCOMPARE(uncategorised, 1);
+        for (const QCborValue &category : categories)
+            QVERIFY(perCategory.value(category.toMap().value(QStringLiteral("id")).toInteger()) > 0);
+        QVERIFY(withTopic >= 3);
+        QVERIFY(m_general > 0);
+        QCOMPARE(arrayOf(readAs(m_token, QStringLiteral("channels/%1/messages?limit=50").arg(m_general)),
+                         QStringLiteral("messages")).size(), 50);
+
+        // Friends are members, and one of them moderates beside the demo user.
+        const QCborArray members = arrayOf(readAs(m_token, QStringLiteral("servers/%1/members").arg(m_server)),
+                                           QStringLiteral("members"));
+        QVERIFY(members.size() >= 4);
+        QStringList admins;
+        for (const QCborValue &member : members) {
+            if (member.toMap().value(QStringLiteral("roles")).toString() == QLatin1String("Admin"))
+                admins.append(member.toMap().value(QStringLiteral("username")).toString());
+        }
+        admins.sort();
+        QCOMPARE(admins, (QStringList{QStringLiteral("demo"), QStringLiteral("giulia")}));
+    }
+
+    void marcoKeepsTalkingInGenerale()
+    {
+        QVERIFY(m_general > 0);
+        const QString route = QStringLiteral("channels/%1/messages?limit=50").arg(m_general);
+        const qint64 lastSeen = idsIn(arrayOf(readAs(m_token, route), QStringLiteral("messages"))).last();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QCborValue &message : arrayOf(readAs(m_token, route), QStringLiteral("messages"))) {
+                    const QCborMap map = message.toMap();
+                    if (map.value(QStringLiteral("id")).toInteger() > lastSeen
+                        && map.value(QStringLiteral("username")).toString() == QLatin1String("marco"))
+                        return true;
+                }
+                return false;
+            }(),
+            30000);
+    }
+
     void restartKeepsTheSeedOnce()
     {
         QVERIFY(m_giuliaThread > 0);
@@ -177,6 +243,7 @@ private slots:
         // A second seed would have asked luca's request again or failed on the taken names;
         // the incoming list shows one request only.
         QCOMPARE(arrayOf(readAs(m_token, QStringLiteral("friends/requests")), QStringLiteral("incoming")).size(), 1);
+        QCOMPARE(arrayOf(readAs(m_token, QStringLiteral("servers")), QStringLiteral("servers")).size(), 1);
     }
 };
 
