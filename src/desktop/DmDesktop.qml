@@ -1,0 +1,204 @@
+import QtQuick
+import QtQuick.Templates as T
+import Murvo
+
+// "Messaggi" in the desktop layout: the threads in a column on the left, the selected one's
+// chat pane on the right. Selecting another thread replaces the pane (and all its state) by a
+// new one; a reload that keeps the thread keeps the pane.
+Rectangle {
+    id: root
+    color: Dc.chat
+
+    DmDesktopState {
+        id: dm
+        onMessage: text => snackbar.show(text)
+    }
+
+    function openNewDm() {
+        usernameField.text = ""
+        newDmDialog.open()
+        usernameField.forceActiveFocus()
+    }
+
+    // ---- the thread column -------------------------------------------------------------------
+    Rectangle {
+        id: column
+        objectName: "threadColumn"
+        width: 280
+        height: parent.height
+        color: Dc.panel
+
+        Item {
+            id: columnHeader
+            width: parent.width
+            height: 56
+
+            Text {
+                anchors { left: parent.left; leftMargin: 16; right: refreshButton.left; verticalCenter: parent.verticalCenter }
+                text: "Messaggi diretti"
+                elide: Text.ElideRight
+                font: Typography.make(16, Font.Bold)
+                color: Theme.onSurface
+            }
+            IconButton {
+                id: refreshButton
+                objectName: "refreshButton"
+                anchors { right: newButton.left; verticalCenter: parent.verticalCenter }
+                iconName: "refresh"
+                iconColor: Dc.muted
+                onClicked: dm.load()
+                Binding { target: refreshButton.contentItem; property: "size"; value: 20 }
+            }
+            IconButton {
+                id: newButton
+                objectName: "newDmButton"
+                anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+                iconName: "edit"
+                iconColor: Dc.muted
+                onClicked: root.openNewDm()
+                Binding { target: newButton.contentItem; property: "size"; value: 20 }
+                DcToolTip { text: "Nuovo"; shown: newButton.hovered }
+            }
+        }
+
+        ProgressCircle {
+            objectName: "threadsProgress"
+            anchors.centerIn: threadList
+            visible: dm.loading && dm.threads.count === 0
+            running: visible
+        }
+
+        ListView {
+            id: threadList
+            objectName: "threadList"
+            anchors { top: columnHeader.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+            visible: !(dm.loading && dm.threads.count === 0)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: dm.threads
+            delegate: T.ItemDelegate {
+                id: tile
+                objectName: "threadRow"
+                required property var threadId
+                required property string label
+                required property string preview
+                readonly property bool selected: dm.hasSelection && threadId === dm.selectedId
+
+                width: ListView.view.width
+                height: 52
+                leftPadding: 12
+                rightPadding: 12
+                hoverEnabled: true
+                onClicked: dm.select(threadId)
+
+                background: Rectangle {
+                    color: tile.selected ? Dc.selected : "transparent"
+                    Rectangle {
+                        anchors.fill: parent
+                        color: Theme.onSurface
+                        opacity: tile.selected ? 0 : tile.pressed ? 0.08 : tile.hovered ? 0.04 : 0
+                    }
+                }
+                contentItem: Item {
+                    DcAvatar {
+                        id: avatar
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: tile.label
+                        size: 36
+                    }
+                    Column {
+                        anchors { left: avatar.right; leftMargin: 12; right: parent.right; verticalCenter: parent.verticalCenter }
+                        Text {
+                            objectName: "threadLabel"
+                            width: parent.width
+                            text: tile.label
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font: Typography.make(14, Font.Normal)
+                            color: Theme.onSurface
+                        }
+                        Text {
+                            objectName: "threadPreview"
+                            width: parent.width
+                            visible: tile.preview.length > 0
+                            text: tile.preview
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            wrapMode: Text.NoWrap
+                            textFormat: Text.PlainText
+                            font: Typography.make(12, Font.Normal)
+                            color: Dc.muted
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- the pane ----------------------------------------------------------------------------
+    Item {
+        id: paneArea
+        objectName: "paneArea"
+        anchors { left: column.right; right: parent.right; top: parent.top; bottom: parent.bottom }
+
+        Text {
+            objectName: "noSelection"
+            anchors.centerIn: parent
+            visible: dm.paneIdentity === ""
+            text: "Seleziona una conversazione"
+            font: Typography.bodyLarge
+            color: Dc.muted
+        }
+
+        // One pane per identity: another thread gets a new pane with its own first load and
+        // poll timer; the same thread keeps its pane through reloads.
+        property Item pane: null
+        readonly property string identity: dm.paneIdentity
+        onIdentityChanged: {
+            if (pane) {
+                // Cut the old pane loose before the label changes for the new thread.
+                pane.title = pane.title
+                pane.visible = false
+                pane.destroy()
+                pane = null
+            }
+            if (identity !== "")
+                pane = paneComponent.createObject(paneArea, { identity: identity, threadId: dm.selectedId })
+        }
+
+        Component {
+            id: paneComponent
+            ChatPane {
+                id: threadPane
+                objectName: "chatPane"
+                property string identity
+                property double threadId
+                anchors.fill: parent
+                title: dm.selectedLabel
+                me: dm.me
+                conversation: ThreadConversation { threadId: threadPane.threadId }
+            }
+        }
+    }
+
+    AppDialog {
+        id: newDmDialog
+        objectName: "newDmDialog"
+        title: "Nuovo messaggio"
+        confirmText: "Apri"
+        contentItem: FloatingTextField {
+            id: usernameField
+            objectName: "newDmUsername"
+            label: "Username esatto"
+            gapColor: Theme.surfaceContainerHigh
+        }
+        onAccepted: dm.newDm(usernameField.text.trim())
+    }
+
+    Snackbar {
+        id: snackbar
+        objectName: "dmSnackbar"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 88 }
+        z: 10
+    }
+}

@@ -1,0 +1,289 @@
+// The desktop direct-message workspace against the local service: the thread column, what
+// selecting does to the pane (a new pane per thread, the same pane through a reload), the
+// new-message dialog, and loads that fail or drop the selected thread.
+
+#include <QAbstractItemModelTester>
+#include <QCborArray>
+#include <QCborMap>
+#include <QPointer>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+#include "app_harness.h"
+#include "dc.h"
+#include "local_service.h"
+#include "qml_scene.h"
+#include "service_calls.h"
+
+Q_IMPORT_QML_PLUGIN(MurvoPlugin)
+
+namespace {
+
+QCborMap textBody(const QString &key, const QString &value)
+{
+    QCborMap body;
+    body.insert(key, value);
+    return body;
+}
+
+} // namespace
+
+class TestDmDesktop : public QObject
+{
+    Q_OBJECT
+
+private:
+    LocalService m_service;
+    TemporarySessionHome m_home;
+    QHash<QString, QByteArray> m_tokens;
+    qint64 m_withMario = 0;
+    qint64 m_group = 0;
+    std::unique_ptr<QmlScene> m_scene;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+
+    QByteArray token(const char *name) const { return m_tokens.value(QString::fromLatin1(name)); }
+
+    void signInAs(const QByteArray &token) { m_home.writeSession("{\"token\":\"" + token + "\"}"); }
+
+    qint64 open(const QByteArray &caller, const QString &username)
+    {
+        const Settled opened = sendAs(caller, QStringLiteral("dm/open"), textBody(QStringLiteral("username"), username));
+        return opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
+    }
+
+    qint64 createGroup(const QString &name)
+    {
+        QCborMap group;
+        group.insert(QStringLiteral("name"), name);
+        group.insert(QStringLiteral("usernames"), QCborArray{QStringLiteral("mario"), QStringLiteral("lucia")});
+        const Settled created = sendAs(token("anna"), QStringLiteral("dm/groups"), group);
+        return created.answer ? created.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
+    }
+
+    bool showDesktop()
+    {
+        m_tester.reset();
+        m_scene = std::make_unique<QmlScene>("DmDesktop {}", QSize(1100, 700));
+        if (!m_scene->ready())
+            return false;
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            state()->property("threads").value<QAbstractItemModel *>(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        return settled();
+    }
+
+    QObject *state() const
+    {
+        for (QObject *child : m_scene->root()->children()) {
+            if (QString::fromLatin1(child->metaObject()->className()) == QStringLiteral("DmDesktopState"))
+                return child;
+        }
+        return nullptr;
+    }
+
+    bool settled()
+    {
+        return QTest::qWaitFor([this] { return !state()->property("loading").toBool(); }, 20000);
+    }
+
+    QList<QQuickItem *> threadRows() const
+    {
+        QList<QQuickItem *> rows = m_scene->findAll(QStringLiteral("threadRow"));
+        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        return rows;
+    }
+
+    QQuickItem *rowLabelled(const QString &label) const
+    {
+        for (QQuickItem *row : threadRows()) {
+            if (row->property("label").toString() == label)
+                return row;
+        }
+        return nullptr;
+    }
+
+    bool highlighted(QQuickItem *row) const
+    {
+        QQuickItem *background = row->property("background").value<QQuickItem *>();
+        return background->property("color").value<QColor>() == Dc::selected();
+    }
+
+    QQuickItem *pane() const { return m_scene->findVisible(QStringLiteral("chatPane")); }
+    bool placeholderShown() const { return m_scene->findVisible(QStringLiteral("noSelection")) != nullptr; }
+
+    QQuickItem *inWindow(const char *name) const
+    {
+        return QmlScene::find(m_scene->window().contentItem(), QString::fromLatin1(name), true);
+    }
+
+    void submitNewDm(const QString &typed)
+    {
+        m_scene->click(m_scene->find(QStringLiteral("newDmButton")));
+        QTRY_VERIFY(inWindow("newDmUsername"));
+        inWindow("newDmUsername")->setProperty("text", typed);
+        m_scene->click(inWindow("dialogConfirm"));
+        QTRY_VERIFY(!inWindow("newDmUsername"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_service.start());
+        useLocalService(m_service);
+        for (const char *name : {"anna", "mario", "lucia", "bruno", "carla"})
+            m_tokens.insert(QString::fromLatin1(name), registerUser(QString::fromLatin1(name)));
+        m_withMario = open(token("anna"), QStringLiteral("mario"));
+        const Settled sent = sendAs(token("mario"), QStringLiteral("dm/threads/%1/messages").arg(m_withMario),
+                                    textBody(QStringLiteral("body"), QStringLiteral("ci vediamo alle otto")));
+        QVERIFY2(sent.answer, qPrintable(sent.failure));
+        m_group = createGroup(QStringLiteral("Calcetto"));
+        QVERIFY(m_withMario && m_group);
+    }
+
+    void init() { signInAs(token("anna")); }
+
+    void cleanup()
+    {
+        m_tester.reset();
+        m_scene.reset();
+    }
+
+    // Labels, avatars and previews in the service's order; nothing selected yet.
+    void columnListsThreads()
+    {
+        QVERIFY(showDesktop());
+        QTRY_COMPARE(threadRows().size(), 2);
+        QCOMPARE(state()->property("me").toString(), QStringLiteral("anna"));
+        QQuickItem *mario = rowLabelled(QStringLiteral("@mario"));
+        QQuickItem *group = rowLabelled(QStringLiteral("Calcetto"));
+        QVERIFY(mario && group);
+        // The avatar stands for the whole label, "@" included.
+        QCOMPARE(textOf(QmlScene::find(mario, QStringLiteral("avatarLetter"))), QStringLiteral("@"));
+        QCOMPARE(textOf(QmlScene::find(group, QStringLiteral("avatarLetter"))), QStringLiteral("C"));
+        QCOMPARE(textOf(QmlScene::find(mario, QStringLiteral("threadPreview"), true)), QStringLiteral("ci vediamo alle otto"));
+        QVERIFY(!QmlScene::find(group, QStringLiteral("threadPreview"), true)); // no messages yet: no subtitle
+        QVERIFY(!highlighted(mario) && !highlighted(group));
+        QVERIFY(placeholderShown());
+        QVERIFY(!pane());
+    }
+
+    // Selecting shows that thread's pane; another thread gets a new pane that loads from
+    // scratch; a reload keeps the pane of the thread still selected.
+    void selectionBuildsOnePanePerThread()
+    {
+        QVERIFY(showDesktop());
+        QTRY_VERIFY(rowLabelled(QStringLiteral("@mario")));
+        m_scene->click(rowLabelled(QStringLiteral("@mario")));
+        QTRY_VERIFY(pane());
+        QPointer<QQuickItem> first = pane();
+        QVERIFY(highlighted(rowLabelled(QStringLiteral("@mario"))));
+        QVERIFY(!placeholderShown());
+        QCOMPARE(first->property("identity").toString(), QStringLiteral("dm-%1").arg(m_withMario));
+        QCOMPARE(first->property("title").toString(), QStringLiteral("@mario"));
+        QCOMPARE(first->property("me").toString(), QStringLiteral("anna"));
+        QObject *feed = first->property("feed").value<QObject *>();
+        QTRY_COMPARE(feed->property("messages").value<QAbstractItemModel *>()->rowCount(), 1);
+        m_scene->saveScreenshot(QStringLiteral("dm-desktop"));
+
+        m_scene->click(m_scene->find(QStringLiteral("refreshButton")));
+        QVERIFY(settled());
+        QCOMPARE(pane(), first.data());
+
+        m_scene->click(rowLabelled(QStringLiteral("Calcetto")));
+        QTRY_VERIFY(pane() && pane() != first.data());
+        QTRY_VERIFY(!first); // the old pane and its timer are gone
+        QCOMPARE(pane()->property("identity").toString(), QStringLiteral("dm-%1").arg(m_group));
+        QCOMPARE(pane()->property("title").toString(), QStringLiteral("Calcetto"));
+        QVERIFY(highlighted(rowLabelled(QStringLiteral("Calcetto"))));
+        QVERIFY(!highlighted(rowLabelled(QStringLiteral("@mario"))));
+        QObject *groupFeed = pane()->property("feed").value<QObject *>();
+        QTRY_VERIFY(!groupFeed->property("loading").toBool());
+        QCOMPARE(groupFeed->property("messages").value<QAbstractItemModel *>()->rowCount(), 0);
+    }
+
+    // Typed with capitals and spaces, the user is asked for in lower case; the thread is new,
+    // so the placeholder shows until the reload lists it, then its pane opens under the
+    // service's label. A known user selects the existing thread at once.
+    void newMessageOpensThread()
+    {
+        QVERIFY(showDesktop());
+        submitNewDm(QStringLiteral("  Bruno "));
+        QTRY_VERIFY(rowLabelled(QStringLiteral("@bruno")));
+        QTRY_VERIFY(pane());
+        QCOMPARE(pane()->property("title").toString(), QStringLiteral("@bruno"));
+        QVERIFY(highlighted(rowLabelled(QStringLiteral("@bruno"))));
+
+        submitNewDm(QStringLiteral("MARIO"));
+        QTRY_COMPARE(pane()->property("identity").toString(), QStringLiteral("dm-%1").arg(m_withMario));
+    }
+
+    void newMessageRefusedOrEmpty_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("snackbar");
+        QTest::newRow("only spaces") << QStringLiteral("   ") << false;
+        QTest::newRow("unknown user") << QStringLiteral("nessuno") << true;
+    }
+
+    void newMessageRefusedOrEmpty()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, snackbar);
+        QVERIFY(showDesktop());
+        m_scene->click(rowLabelled(QStringLiteral("Calcetto")));
+        QTRY_VERIFY(pane());
+        submitNewDm(typed);
+        if (snackbar)
+            QTRY_VERIFY(!textOf(QmlScene::find(m_scene->find(QStringLiteral("dmSnackbar")), QStringLiteral("snackbarText"))).isEmpty());
+        else
+            QTest::qWait(300);
+        QCOMPARE(m_scene->findVisible(QStringLiteral("dmSnackbar")) != nullptr, snackbar);
+        QCOMPARE(pane()->property("identity").toString(), QStringLiteral("dm-%1").arg(m_group));
+    }
+
+    // "Annulla" and Escape give no result; Enter in the field does not close the dialog.
+    void dialogDismissals()
+    {
+        QVERIFY(showDesktop());
+        m_scene->click(m_scene->find(QStringLiteral("newDmButton")));
+        QTRY_VERIFY(inWindow("newDmUsername"));
+        inWindow("newDmUsername")->setProperty("text", QStringLiteral("bruno"));
+        QTest::keyClick(&m_scene->window(), Qt::Key_Return);
+        QTest::qWait(100);
+        QVERIFY(inWindow("newDmUsername"));
+        m_scene->click(inWindow("dialogCancel"));
+        QTRY_VERIFY(!inWindow("newDmUsername"));
+        QTest::qWait(200);
+        QVERIFY(!state()->property("hasSelection").toBool());
+    }
+
+    // A failed first load is silent and leaves the column blank; refresh tries again. A reload
+    // that no longer lists the selected thread clears the selection.
+    void loadsFailSilentlyAndDropGoneThreads()
+    {
+        signInAs("not-a-token");
+        QVERIFY(showDesktop());
+        QCOMPARE(threadRows().size(), 0);
+        QVERIFY(placeholderShown());
+        QVERIFY(!m_scene->findVisible(QStringLiteral("dmSnackbar")));
+
+        const qint64 leaving = createGroup(QStringLiteral("Di passaggio"));
+        signInAs(token("anna"));
+        m_scene->click(m_scene->find(QStringLiteral("refreshButton")));
+        QTRY_VERIFY(rowLabelled(QStringLiteral("Di passaggio")));
+        m_scene->click(rowLabelled(QStringLiteral("Di passaggio")));
+        QTRY_VERIFY(pane());
+
+        const Settled left = actAs(token("anna"), QStringLiteral("dm/threads/%1/leave").arg(leaving));
+        QVERIFY2(left.answer, qPrintable(left.failure));
+        m_scene->click(m_scene->find(QStringLiteral("refreshButton")));
+        QTRY_VERIFY(!rowLabelled(QStringLiteral("Di passaggio")));
+        QVERIFY(!state()->property("hasSelection").toBool());
+        QTRY_VERIFY(!pane());
+        QVERIFY(placeholderShown());
+    }
+};
+
+QTEST_MAIN(TestDmDesktop)
+#include "test_dm_desktop.moc"
