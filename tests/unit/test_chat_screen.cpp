@@ -174,7 +174,11 @@ private slots:
             titles.append(textOf(title));
         QVERIFY(titles.last().startsWith(QStringLiteral("Tu  ·  ")));
         QVERIFY(titles.at(titles.size() - 2).startsWith(QStringLiteral("@bruno%1  ·  ").arg(m_threads)));
-        QCOMPARE(chat.all(QStringLiteral("deleteButton")).size(), 1);
+        const qsizetype own = std::count_if(titles.cbegin(), titles.cend(), [](const QString &title) {
+            return title.startsWith(QStringLiteral("Tu  ·  "));
+        });
+        QVERIFY(own >= 1);
+        QCOMPARE(chat.all(QStringLiteral("deleteButton")).size(), own);
     }
 
     // "Carica precedenti" puts up to 50 older rows above without moving what is being read.
