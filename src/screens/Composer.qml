@@ -33,6 +33,8 @@ Rectangle {
                 objectName: "composerField"
                 readonly property real lineHeight: fontMetrics.height
                 width: flick.width
+                // The templates give a text area no size of its own.
+                implicitHeight: Math.max(48, contentHeight + topPadding + bottomPadding)
                 leftPadding: 16
                 rightPadding: 16
                 topPadding: 12
@@ -42,8 +44,6 @@ Rectangle {
                 color: Theme.onSurface
                 selectionColor: Theme.primary
                 selectedTextColor: Theme.onPrimary
-                placeholderText: "Scrivi un messaggio…"
-                placeholderTextColor: Theme.onSurfaceVariant
                 cursorDelegate: Rectangle { width: 2; color: Theme.primary; visible: field.activeFocus }
                 text: root.feed.draft
                 onTextChanged: root.feed.draft = text
@@ -62,6 +62,18 @@ Rectangle {
                 Keys.onEnterPressed: event => root.feed.send()
 
                 FontMetrics { id: fontMetrics; font: field.font }
+
+                Text {
+                    objectName: "composerHint"
+                    x: field.leftPadding
+                    y: field.topPadding
+                    width: field.width - field.leftPadding - field.rightPadding
+                    visible: field.length === 0 && field.preeditText.length === 0
+                    text: "Scrivi un messaggio…"
+                    font: field.font
+                    color: Theme.onSurfaceVariant
+                    elide: Text.ElideRight
+                }
             }
         }
     }
