@@ -48,6 +48,19 @@ T.TextField {
                       : Theme.outline
     }
 
+    // The hint (placeholderText) shows only once the label has moved out of the way.
+    Text {
+        objectName: "fieldHint"
+        x: control.leftPadding
+        width: control.width - control.leftPadding - control.rightPadding
+        anchors.verticalCenter: parent.verticalCenter
+        visible: control.labelFloating && control.text.length === 0 && control.preeditText.length === 0
+        text: control.placeholderText
+        font: control.font
+        color: Theme.onSurfaceVariant
+        elide: Text.ElideRight
+    }
+
     // Drawn over the text and the background, so that the gap hides the border behind it.
     // The label is drawn at body size and scaled down when it floats: a scale is cheap to
     // animate, a changing font size would lay the text out again on every frame.

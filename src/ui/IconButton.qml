@@ -8,12 +8,15 @@ T.AbstractButton {
 
     property string iconName
     property color iconColor: Theme.onSurfaceVariant
+    // What the icon means, shown on hover and read out by assistive tools.
+    property string toolTip
 
     implicitWidth: 40
     implicitHeight: 40
     padding: 8
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    Accessible.name: toolTip
 
     contentItem: Icon {
         name: control.iconName
@@ -40,5 +43,10 @@ T.AbstractButton {
             controlRadius: parent.width / 2
             visible: control.visualFocus
         }
+    }
+
+    PlainToolTip {
+        owner: control
+        text: control.toolTip
     }
 }

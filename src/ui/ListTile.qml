@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Templates as T
+import Murvo
+
+// One row of a list: something at the start (an avatar), a title with an optional one-line
+// subtitle, and controls at the end. A tap anywhere but on the trailing controls emits
+// clicked(); a tile that opens nothing sets `interactive` off and shows no hover or press.
+T.ItemDelegate {
+    id: control
+
+    property string title
+    property string subtitle
+    property bool interactive: true
+    default property alias trailing: trailingRow.data
+    property alias leading: leadingBox.data
+
+    readonly property bool twoLine: subtitle.length > 0
+
+    implicitWidth: 360
+    implicitHeight: twoLine ? 72 : 56
+    width: ListView.view ? ListView.view.width : implicitWidth
+    leftPadding: 16
+    rightPadding: trailingRow.children.length > 0 ? 8 : 24
+    hoverEnabled: interactive
+    focusPolicy: interactive ? Qt.StrongFocus : Qt.NoFocus
+
+    contentItem: Item {
+        Row {
+            id: leadingBox
+            anchors.verticalCenter: parent.verticalCenter
+            visible: children.length > 0
+        }
+
+        Column {
+            id: texts
+            anchors.left: leadingBox.visible ? leadingBox.right : parent.left
+            anchors.leftMargin: leadingBox.visible ? 16 : 0
+            anchors.right: trailingRow.left
+            anchors.rightMargin: trailingRow.children.length > 0 ? 8 : 0
+            anchors.verticalCenter: parent.verticalCenter
+
+            Text {
+                objectName: "tileTitle"
+                width: parent.width
+                text: control.title
+                font: Typography.bodyLarge
+                color: Theme.onSurface
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                objectName: "tileSubtitle"
+                width: parent.width
+                visible: control.twoLine
+                text: control.subtitle
+                font: Typography.bodyMedium
+                color: Theme.onSurfaceVariant
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                // A preview may hold line breaks; the tile shows its first line's worth only.
+                wrapMode: Text.NoWrap
+                textFormat: Text.PlainText
+            }
+        }
+
+        Row {
+            id: trailingRow
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 0
+        }
+    }
+
+    background: Rectangle {
+        color: Theme.onSurface
+        opacity: !control.interactive ? 0
+                 : control.pressed ? 0.10
+                 : (control.hovered || control.visualFocus) ? 0.08 : 0
+        Behavior on opacity { NumberAnimation { duration: 100 } }
+    }
+}

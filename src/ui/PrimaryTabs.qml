@@ -1,0 +1,63 @@
+import QtQuick
+import Murvo
+
+// A row of primary tabs under an app bar. `model` is the list of labels; the tabs share the
+// width equally and scroll sideways when their labels need more room. A click on another tab
+// emits `activated`; the owner then updates `currentIndex`, as with NavBar.
+Rectangle {
+    id: root
+
+    property var model: []
+    property int currentIndex: 0
+
+    signal activated(int index)
+
+    implicitWidth: 360
+    implicitHeight: 48
+    color: Theme.surface
+
+    Flickable {
+        id: strip
+        anchors.fill: parent
+        contentWidth: row.width
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentWidth > width
+        clip: interactive
+
+        Row {
+            id: row
+            height: strip.height
+
+            Repeater {
+                id: repeater
+                model: root.model
+
+                PrimaryTab {
+                    required property var modelData
+                    required property int index
+
+                    objectName: "tab" + index
+                    height: row.height
+                    width: Math.max(implicitWidth, strip.width / Math.max(1, repeater.count))
+                    text: modelData
+                    selected: index === root.currentIndex
+                    onClicked: {
+                        if (index !== root.currentIndex)
+                            root.activated(index)
+                    }
+                }
+            }
+        }
+    }
+
+    // The divider under the whole row, under the indicator of the selected tab.
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Theme.surfaceVariant
+        z: -1
+    }
+}
