@@ -17,6 +17,10 @@ Loader {
     sourceComponent: T.ToolTip {
         id: tip
         parent: root.owner
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 implicitContentHeight + topPadding + bottomPadding)
         x: (parent.width - width) / 2
         y: parent.height + 4
         delay: root.delay

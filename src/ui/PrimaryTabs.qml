@@ -12,6 +12,17 @@ Rectangle {
 
     signal activated(int index)
 
+    // Width left over once every tab has the room its label needs.
+    readonly property real spare: {
+        let needed = 0
+        for (let i = 0; i < repeater.count; ++i) {
+            const tab = repeater.itemAt(i)
+            if (tab)
+                needed += tab.implicitWidth
+        }
+        return Math.max(0, width - needed)
+    }
+
     implicitWidth: 360
     implicitHeight: 48
     color: Theme.surface
@@ -40,7 +51,9 @@ Rectangle {
 
                     objectName: "tab" + index
                     height: row.height
-                    width: Math.max(implicitWidth, strip.width / Math.max(1, repeater.count))
+                    // The room the labels leave is shared equally, so every tab stays in view
+                    // whenever all labels fit.
+                    width: implicitWidth + root.spare / Math.max(1, repeater.count)
                     text: modelData
                     selected: index === root.currentIndex
                     onClicked: {
