@@ -151,6 +151,9 @@ Rectangle {
             model: feed.messages
             // Rows are made only for what is in view (plus a small margin to scroll into).
             cacheBuffer: 200
+            // Rows scrolled out are handed to the rows scrolled in instead of being destroyed
+            // and built again.
+            reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
             footer: Item { width: 1; height: 8 }
             delegate: PaneMessageRow {
@@ -159,37 +162,35 @@ Rectangle {
             }
         }
 
-        // Older messages go in front of the list without moving what the user is reading:
-        // the row at the top of the view stays where it was on the screen. The list keeps its
-        // place by itself only when the new rows land wholly above the view, so the row is
-        // put back explicitly. That waits for the model's count, which it announces after
-        // everyone (the list included) has taken the new rows in.
+        // Older messages go in front of the list without moving what the user is reading.
+        // The list keeps its rows in place by itself when the new ones land wholly above the
+        // view; when its first row is still (partly) in view it would show the new rows there
+        // instead. So the view is moved just past that row while the rows go in, and moved
+        // back once the list has taken them in: the model announces its count after everyone
+        // has seen the insertion. Both moves happen before anything is drawn, and the list
+        // builds no row for the messages put in front.
         Connections {
             target: feed.messages
-            property int anchorIndex: -1
-            property real anchorOffset: 0
-            property int inserted: 0
+            property real nudge: 0
             function onRowsAboutToBeInserted(parent, first, last) {
-                anchorIndex = -1
+                nudge = 0
                 if (first !== 0 || list.count === 0)
                     return
-                const top = list.indexAt(0, list.contentY)
-                const item = top >= 0 ? list.itemAtIndex(top) : null
-                if (!item)
-                    return
-                anchorIndex = top
-                anchorOffset = item.y - list.contentY
-                inserted = last - first + 1
+                const firstRow = list.itemAtIndex(0)
+                if (!firstRow)
+                    return // already out of view, wholly above it
+                const end = firstRow.y + firstRow.height
+                if (list.contentY < end) {
+                    nudge = end - list.contentY
+                    list.contentY = end
+                }
             }
             function onCountChanged() {
-                if (anchorIndex < 0)
+                if (nudge === 0)
                     return
-                const index = anchorIndex + inserted
-                anchorIndex = -1
-                // That puts the row's top at the top of the view; then the part of it that
-                // was scrolled away goes out of view again.
-                list.positionViewAtIndex(index, ListView.Beginning)
-                list.contentY = list.contentY - anchorOffset
+                list.forceLayout()
+                list.contentY = list.contentY - nudge
+                nudge = 0
             }
         }
     }

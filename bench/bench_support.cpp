@@ -1,0 +1,55 @@
+#include "bench_support.h"
+
+#include <QDir>
+
+#include "api_error.h"
+#include "database.h"
+#include "direct_messages.h"
+#include "presence.h"
+
+SeededThread seedThread(const QString &dataDir, const QByteArray &annaToken, int messages)
+{
+    // The service runs meanwhile; SQLite's write-ahead log lets this second connection write
+    // while it idles.
+    Database db(QDir(dataDir).filePath(QStringLiteral("murvo.sqlite")));
+    Presence presence(db);
+    DirectMessages threads(db, presence);
+    const auto idOf = [&](const QString &username) {
+        SqlStatement query = db.statement(QStringLiteral("SELECT id FROM users WHERE username = ?"));
+        query.bind(username).exec();
+        return query.next() ? query.value(0).toLongLong() : 0;
+    };
+    const qint64 anna = idOf(QStringLiteral("anna"));
+    const qint64 bruno = idOf(QStringLiteral("bruno"));
+    SeededThread seeded;
+    seeded.token = annaToken;
+    try {
+        seeded.threadId = threads.open(anna, QStringLiteral("bruno"));
+    } catch (const ApiError &refused) {
+        std::fprintf(stderr, "seed: dm/open refused (%d %s), users %lld %lld\n", refused.status(),
+                     qPrintable(refused.message()), (long long)anna, (long long)bruno);
+        throw;
+    }
+    // Runs of one to four messages per author, bodies of one to a few lines, as a chat has.
+    static const QStringList bodies = {
+        QStringLiteral("ok"),
+        QStringLiteral("Ci vediamo dopo al solito posto?"),
+        QStringLiteral("Ho finito adesso, arrivo tra dieci minuti. Se tardo inizia pure senza di me, "
+                       "ti raggiungo appena posso 😊"),
+        QStringLiteral("Perfetto 👍"),
+        QStringLiteral("Ieri sera abbiamo parlato a lungo del progetto: secondo me la parte difficile "
+                       "non è scrivere il codice ma decidere cosa lasciare fuori dalla prima versione, "
+                       "e su questo dobbiamo metterci d'accordo prima di lunedì."),
+    };
+    db.write([&] {
+        int sent = 0;
+        int run = 0;
+        while (sent < messages) {
+            const qint64 author = run++ % 2 ? bruno : anna;
+            const int length = 1 + (run * 7) % 4;
+            for (int i = 0; i < length && sent < messages; ++i, ++sent)
+                threads.send(author, seeded.threadId, bodies.at((sent * 13 + run) % bodies.size()));
+        }
+    });
+    return seeded;
+}

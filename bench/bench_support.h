@@ -1,0 +1,66 @@
+#pragma once
+
+// What the view benchmarks share: a local service with users and a thread seeded straight
+// into its database, a signed-in session, and figures printed as "name value" lines.
+
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/resource.h>
+
+struct SeededThread
+{
+    QByteArray token; // anna's
+    qint64 threadId = 0;
+};
+
+// anna and bruno, their one-to-one thread and `messages` messages in it, written in one
+// transaction through the service's own store (posting them one by one would take minutes).
+SeededThread seedThread(const QString &dataDir, const QByteArray &annaToken, int messages);
+
+inline double percentile(QList<double> values, double p)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype at = std::min<qsizetype>(values.size() - 1, qsizetype(std::ceil(p * values.size())) - 1);
+    return values.at(std::max<qsizetype>(0, at));
+}
+
+inline void printFigures(const char *name, const QList<double> &ms)
+{
+    std::printf("%-28s n=%-5lld p50=%.2f ms  p95=%.2f ms  max=%.2f ms\n", name, (long long)ms.size(),
+                percentile(ms, 0.5), percentile(ms, 0.95), ms.isEmpty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
+}
+
+inline long residentKb(const char *field = "VmRSS:")
+{
+    FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kb = -1;
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, field, length) == 0) {
+            kb = std::atol(line + length);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kb;
+}
+
+inline double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}

@@ -1,0 +1,129 @@
+// The chat pane over a thread of 10,000 messages: the cost of each "Carica precedenti" once
+// its answer is in (the model change and the list's relayout, and up to the next frame), the
+// frame times while scrolling the whole history up and back down, and the resident memory
+// with everything loaded. Prints figures; never passes or fails.
+
+#include <QAbstractItemModel>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+#include "app_harness.h"
+#include "bench_support.h"
+#include "local_service.h"
+#include "message_list_model.h"
+#include "qml_scene.h"
+#include "service_calls.h"
+
+Q_IMPORT_QML_PLUGIN(MurvoPlugin)
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int total = qEnvironmentVariableIntValue("MURVO_BENCH_MESSAGES") > 0
+                          ? qEnvironmentVariableIntValue("MURVO_BENCH_MESSAGES") : 10000;
+
+    TemporarySessionHome home;
+    LocalService service;
+    if (!service.start())
+        return 1;
+    useLocalService(service);
+    const QByteArray anna = registerUser(QStringLiteral("anna"));
+    registerUser(QStringLiteral("bruno"));
+    QElapsedTimer seeding;
+    seeding.start();
+    const SeededThread thread = seedThread(service.dataDir() + QStringLiteral("/service"), anna, total);
+    std::printf("seeded %d messages in %lld ms\n", total, (long long)seeding.elapsed());
+    home.writeSession("{\"token\":\"" + anna + "\"}");
+
+    const long rssBefore = residentKb();
+    QmlScene scene(QStringLiteral("ChatPane { title: \"@bruno\"; me: \"anna\"; "
+                                  "conversation: ThreadConversation { threadId: Number(%1) } }").arg(thread.threadId).toUtf8(),
+                   QSize(1280, 800));
+    if (!scene.ready())
+        return 1;
+    QQuickWindow &window = scene.window();
+    QObject *feed = scene.root()->property("feed").value<QObject *>();
+    auto *model = feed->property("messages").value<QAbstractItemModel *>();
+    QQuickItem *list = scene.find(QStringLiteral("messageList"));
+    if (!QTest::qWaitFor([&] { return !feed->property("loading").toBool() && model->rowCount() > 0; }, 30000))
+        return 1;
+    QTest::qWait(200);
+
+    // One prepend: from the model's announcement to the end of everyone's handling of it (the
+    // list's own and the pane's keeping of the reading position), then to the next frame.
+    QElapsedTimer clock;
+    QList<double> insertMs, frameMs;
+    bool waitingForFrame = false;
+    QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, [&] { clock.start(); });
+    // The pane also lays the list out again in the polish before the frame; that part is in
+    // "until next frame" with the drawing.
+    // The count is announced last, after the list and the pane have taken the rows in.
+    QObject::connect(qobject_cast<MessageListModel *>(model), &MessageListModel::countChanged, [&] {
+        if (!clock.isValid())
+            return;
+        insertMs.append(clock.nsecsElapsed() / 1e6);
+        waitingForFrame = true;
+    });
+    QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+        if (waitingForFrame) {
+            frameMs.append(clock.nsecsElapsed() / 1e6);
+            waitingForFrame = false;
+            clock.invalidate();
+        }
+    });
+
+    QQuickItem *older = scene.find(QStringLiteral("loadOlderButton"));
+    while (model->rowCount() < total) {
+        const int before = model->rowCount();
+        list->setProperty("contentY", list->property("originY")); // reading at the top, as one does
+        scene.click(older);
+        if (!QTest::qWaitFor([&] { return model->rowCount() > before; }, 20000)) {
+            std::printf("no older page after %d messages\n", before);
+            break;
+        }
+        QTest::qWaitFor([&] { return !waitingForFrame; }, 1000);
+    }
+    std::printf("loaded %d messages, %lld prepends\n", model->rowCount(), (long long)insertMs.size());
+    printFigures("prepend: model + layout", insertMs);
+    printFigures("prepend: until next frame", frameMs);
+
+    // Scrolling: a step of 240 px per frame (two wheel notches) from the end to the start and
+    // back; each figure is the time from moving the view to the frame that shows it.
+    QList<double> scrollMs;
+    const auto scroll = [&](bool up) {
+        for (int guard = 0; guard < 100000; ++guard) {
+            if (list->property(up ? "atYBeginning" : "atYEnd").toBool())
+                break;
+            const qreal y = list->property("contentY").toReal();
+            const qreal origin = list->property("originY").toReal();
+            const qreal end = origin + list->property("contentHeight").toReal() - list->height();
+            waitingForFrame = false;
+            clock.start();
+            list->setProperty("contentY", up ? std::max(origin, y - 240) : std::min(end, y + 240));
+            bool shown = false;
+            QMetaObject::Connection once = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { shown = true; });
+            QTest::qWaitFor([&] { return shown; }, 1000);
+            QObject::disconnect(once);
+            scrollMs.append(clock.nsecsElapsed() / 1e6);
+        }
+    };
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTest::qWait(50);
+    scroll(true);
+    const qsizetype upFrames = scrollMs.size();
+    scroll(false);
+    printFigures("scroll frames (both ways)", scrollMs);
+    std::printf("scroll frames up %lld, down %lld\n", (long long)upFrames, (long long)(scrollMs.size() - upFrames));
+
+    std::printf("rss with all loaded: %ld kB (before the pane: %ld kB, peak %ld kB)\n", residentKb(), rssBefore,
+                residentKb("VmHWM:"));
+    std::printf("goals: prepend < 5 ms, p95 frame < 16 ms, rss < 160 MB\n");
+    return 0;
+}
