@@ -42,6 +42,18 @@ void watch(QAbstractItemModel *model)
     QObject::connect(model, &QAbstractItemModel::layoutChanged, bump);
 }
 
+// Animations still running in the tree: each keeps the animation timer ticking.
+void runningAnimations(QObject *object, QStringList &found)
+{
+    if (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool()) {
+        QObject *owner = object->parent();
+        found.append(QString::fromLatin1(owner ? owner->metaObject()->className() : "?") + QLatin1Char('/')
+                     + owner->objectName());
+    }
+    for (QObject *child : object->children())
+        runningAnimations(child, found);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -99,6 +111,11 @@ int main(int argc, char **argv)
     idle.exec();
     const double cpu = cpuSeconds() - cpuBefore;
 
+    QStringList animations;
+    runningAnimations(scene.root(), animations);
+    for (QQuickItem *item : scene.root()->childItems())
+        runningAnimations(item, animations);
+    std::printf("running animations:          %lld %s\n", (long long)animations.size(), qPrintable(animations.join(u' ')));
     std::printf("idle for %d s on a thread with nothing new (about %d polls)\n", seconds, seconds / 5);
     std::printf("cpu time:                    %.3f s   (goal < 0.5 s per 60 s)\n", cpu);
     std::printf("tls handshakes meanwhile:    %d       (before, since the first request: %d; goal 0)\n", handshakes - handshakesBefore, handshakesBefore);
