@@ -20,15 +20,16 @@ Rectangle {
 
     function section(index, wideLayout) {
         switch (index) {
-        case 0: return messagesSection
+        case 0: return wideLayout ? dmDesktopSection : threadsSection
         case 1: return friendsSection
         case 2: return serversSection
         default: return profileSection
         }
     }
 
-    Component { id: messagesSection; SectionPlaceholder { title: "Messaggi" } }
-    Component { id: friendsSection; SectionPlaceholder { title: "Amici" } }
+    Component { id: threadsSection; ThreadsScreen {} }
+    Component { id: dmDesktopSection; DmDesktop {} }
+    Component { id: friendsSection; FriendsScreen {} }
     Component { id: serversSection; SectionPlaceholder { title: "Server" } }
     Component { id: profileSection; ProfileTab {} }
 

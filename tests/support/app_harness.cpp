@@ -59,7 +59,7 @@ void useTestServer(const TlsTestServer &server)
     trustExtraCaFile(server.caFile());
 }
 
-AppHarness::AppHarness()
+AppHarness::AppHarness(QSize initialSize)
 {
     static bool fontsInstalled = false;
     if (!fontsInstalled) {
@@ -70,6 +70,8 @@ AppHarness::AppHarness()
     m_engine.load(QUrl(QStringLiteral("qrc:/Murvo/Main.qml")));
     if (!m_engine.rootObjects().isEmpty())
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
+    if (m_window && initialSize.isValid())
+        m_window->resize(initialSize);
     if (m_window)
         QTest::qWaitForWindowExposed(m_window);
 }

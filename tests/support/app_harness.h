@@ -33,7 +33,8 @@ void useTestServer(const TlsTestServer &server);
 class AppHarness
 {
 public:
-    AppHarness();
+    // A size, when given, is set before the window is first shown and the gate has answered.
+    explicit AppHarness(QSize initialSize = {});
 
     QQuickWindow *window() const { return m_window; }
     QQuickItem *stack() const;                 // the navigation stack

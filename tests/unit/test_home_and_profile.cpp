@@ -56,13 +56,20 @@ TestResponse silent()
 class SignedInApp
 {
 public:
-    SignedInApp()
+    explicit SignedInApp(QSize initialSize = {})
     {
         home.writeSession(storedSession);
         server = std::make_unique<TlsTestServer>();
         useTestServer(*server);
         server->setHandler([this](const TestRequest &request) { return answer(request); });
-        app = std::make_unique<AppHarness>();
+        app = std::make_unique<AppHarness>(initialSize);
+    }
+    ~SignedInApp()
+    {
+        // Requests of views that are gone still finish (their answers are dropped); let them
+        // finish here rather than at the next test's server.
+        app.reset();
+        QTest::qWait(150);
     }
 
     bool reachedHome() { return QTest::qWaitFor([this] { return app->currentScreenType() == "HomeScreen"; }); }
@@ -73,10 +80,13 @@ public:
         QQuickItem *loader = app->findVisible(QStringLiteral("sectionLoader"), app->currentScreen());
         return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
     }
+    // The title of the section's app bar; the desktop workspace, which has none, by its type.
     QString sectionTitle() const
     {
         const QList<QQuickItem *> bars = itemsOfType(section(), QStringLiteral("AppBar"));
-        return bars.size() == 1 ? bars.constFirst()->property("title").toString() : QString();
+        if (bars.size() == 1)
+            return bars.constFirst()->property("title").toString();
+        return bars.isEmpty() && section() ? typeOf(section()) : QString();
     }
     void open(int destination)
     {
@@ -198,9 +208,10 @@ void TestHomeAndProfile::layoutFollowsWidth()
 
     QTRY_COMPARE(bool(app.findVisible("navRail")), wide);
     QCOMPARE(bool(app.findVisible("navBar")), !wide);
-    QCOMPARE(signedIn.sectionTitle(), QStringLiteral("Messaggi"));
-    // The home screen has no bar of its own: the only one is the section's.
-    QCOMPARE(itemsOfType(app.currentScreen(), QStringLiteral("AppBar")).size(), 1);
+    QCOMPARE(signedIn.sectionTitle(), wide ? QStringLiteral("DmDesktop") : QStringLiteral("Messaggi"));
+    // The home screen has no bar of its own: the only one is the section's, and the desktop
+    // workspace has none.
+    QCOMPARE(itemsOfType(app.currentScreen(), QStringLiteral("AppBar")).size(), wide ? 0 : 1);
     QVERIFY(!app.findVisible("backButton"));
 
     if (width == 1280.0)
@@ -226,7 +237,10 @@ void TestHomeAndProfile::destinationsSwitchSections()
     app.resize(width, 800);
     QTRY_VERIFY(app.findVisible(width >= 900 ? "navRail" : "navBar"));
 
-    const QStringList titles = {"Messaggi", "Amici", "Server", "Profilo"};
+    const QStringList labels = {"Messaggi", "Amici", "Server", "Profilo"};
+    QStringList titles = labels;
+    if (width >= 900)
+        titles[0] = QStringLiteral("DmDesktop");
     QPointer<QQuickItem> previous = signedIn.section();
     QVERIFY(previous);
     // Back to the first section at the end: coming back builds it again as well.
@@ -238,7 +252,7 @@ void TestHomeAndProfile::destinationsSwitchSections()
         for (int other = 0; other < titles.size(); ++other) {
             QQuickItem *destination = app.findVisible(QStringLiteral("navDestination%1").arg(other));
             QVERIFY(destination);
-            QCOMPARE(destination->property("label").toString(), titles[other]);
+            QCOMPARE(destination->property("label").toString(), labels[other]);
             QCOMPARE(destination->property("selected").toBool(), other == index);
         }
         QCOMPARE(app.stackDepth(), 1);
@@ -289,11 +303,11 @@ void TestHomeAndProfile::profileShowsUser()
     QFETCH(QString, name);
     QFETCH(QString, line);
 
-    SignedInApp signedIn;
+    // Narrow from the start: the desktop workspace would ask auth/me for itself as well.
+    SignedInApp signedIn(QSize(420, 800));
     signedIn.profileAnswer = [answer] { return TestResponse::json(200, answer); };
     QVERIFY(signedIn.reachedHome());
     AppHarness &app = *signedIn.app;
-    app.resize(1280, 800);
     signedIn.open(3);
 
     QTRY_VERIFY(app.findVisible("profileName"));
@@ -337,7 +351,7 @@ void TestHomeAndProfile::profileWaitsThenReportsFailure()
     QFETCH(QByteArray, answer);
     QFETCH(QString, expected);
 
-    SignedInApp signedIn;
+    SignedInApp signedIn(QSize(420, 800)); // only the profile asks auth/me, as above
     const QString host = signedIn.server->host();
     signedIn.profileAnswer = [status, answer] { return status ? TestResponse::json(status, answer) : silent(); };
     QVERIFY(signedIn.reachedHome());
@@ -438,7 +452,7 @@ void TestHomeAndProfile::leavingProfileDuringLogout()
     app.click(app.findVisible("logoutButton"));
     QTRY_COMPARE(signedIn.requestsTo("auth/logout").size(), 1);
     signedIn.open(0);
-    QTRY_COMPARE(signedIn.sectionTitle(), QStringLiteral("Messaggi"));
+    QTRY_COMPARE(signedIn.sectionTitle(), QStringLiteral("DmDesktop"));
 
     QTRY_VERIFY(!signedIn.session().contains("token"));
     QCOMPARE(signedIn.session(), QJsonObject({{"lastServer", 7}}));
@@ -447,7 +461,7 @@ void TestHomeAndProfile::leavingProfileDuringLogout()
     QCoreApplication::processEvents();
     QCOMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
     QCOMPARE(app.stackDepth(), 1);
-    QCOMPARE(signedIn.sectionTitle(), QStringLiteral("Messaggi"));
+    QCOMPARE(signedIn.sectionTitle(), QStringLiteral("DmDesktop"));
 }
 
 QTEST_MAIN(TestHomeAndProfile)
