@@ -1,0 +1,409 @@
+// Service load benchmark: how many channel polls per second murvo-service answers, and how
+// fast, while many clients poll one channel over kept-alive HTTPS connections and a few of
+// them post. Prints figures only; it passes or fails nothing.
+//
+//   cmake --build BUILD --target murvo-bench-service-load     (builds murvo-service too)
+//   BUILD/bench/service_load/murvo-bench-service-load [--rate 1000] [--clients 48]
+//       [--posters 4] [--post-interval-ms 100] [--seconds 15] [--service PATH] [--data DIR]
+//
+// It starts the service on a free loopback port with a fresh data folder on disk (a temporary
+// one unless --data is given), registers a user per client, makes a server with a channel of
+// 200 messages, and gives every client one connection of its own. Pollers ask for
+// channels/{id}/messages?limit=50, posters post every --post-interval-ms. Two runs follow,
+// each after a 2-second warm-up that is not counted:
+//   saturated  every poller asks again as soon as it is answered: the service's ceiling (its
+//              latencies are mostly queueing behind the other pollers);
+//   paced      the pollers share --rate polls per second on a fixed schedule; a latency counts
+//              from the planned moment, so a slow answer is charged for the wait it caused.
+// Figures: requests per second, p50/p99/max latency of polls and posts, answers that were
+// not 200/201, the service's CPU use, the machine and its load average (the clients share
+// the machine with the service, and so does anything else running).
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+struct Target
+{
+    quint16 port = 0;
+    QSslConfiguration tls;
+};
+
+// One HTTP/1.1 request at a time over one kept-alive TLS connection. Answers are read by their
+// Content-Length, which the service always sends.
+class Connection : public QObject
+{
+public:
+    using Done = std::function<void(int status, const QByteArray &body)>;
+
+    explicit Connection(const Target &target) : m_target(target)
+    {
+        m_socket.setSslConfiguration(target.tls);
+        m_socket.setPeerVerifyName(QStringLiteral("127.0.0.1"));
+        QObject::connect(&m_socket, &QSslSocket::encrypted, this, [this] { flush(); });
+        QObject::connect(&m_socket, &QSslSocket::readyRead, this, [this] { read(); });
+        QObject::connect(&m_socket, &QSslSocket::sslErrors, this, [](const QList<QSslError> &errors) {
+            std::fprintf(stderr, "TLS error: %s\n", qPrintable(errors.value(0).errorString()));
+        });
+        QObject::connect(&m_socket, &QSslSocket::disconnected, this, [this] {
+            // The service closed on us; a pending request fails and the next one reconnects.
+            if (m_done) {
+                Done done = std::move(m_done);
+                m_done = nullptr;
+                done(0, {});
+            }
+        });
+    }
+
+    ~Connection() override
+    {
+        // The socket may report its closing while it is torn down; nobody is listening then.
+        QObject::disconnect(&m_socket, nullptr, this, nullptr);
+    }
+
+    void send(const QByteArray &method, const QByteArray &route, const QByteArray &token,
+              const QByteArray &body, Done done)
+    {
+        m_done = std::move(done);
+        m_buffer.clear();
+        m_request = method + " /api/v1/" + route + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        if (!token.isEmpty())
+            m_request += "Authorization: Bearer " + token + "\r\n";
+        if (!body.isEmpty())
+            m_request += "Content-Type: application/json\r\nContent-Length: "
+                         + QByteArray::number(body.size()) + "\r\n";
+        m_request += "\r\n" + body;
+        if (m_socket.state() == QAbstractSocket::UnconnectedState)
+            m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_target.port);
+        else
+            flush();
+    }
+
+private:
+    void flush()
+    {
+        if (m_socket.isEncrypted() && !m_request.isEmpty()) {
+            m_socket.write(m_request);
+            m_request.clear();
+        }
+    }
+
+    void read()
+    {
+        m_buffer += m_socket.readAll();
+        const qsizetype headerEnd = m_buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0 || !m_done)
+            return;
+        const QByteArray head = m_buffer.left(headerEnd).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+        if (m_buffer.size() < headerEnd + 4 + length)
+            return;
+        const int status = m_buffer.mid(9, 3).toInt();
+        const QByteArray body = m_buffer.mid(headerEnd + 4, length);
+        m_buffer.remove(0, headerEnd + 4 + length);
+        Done done = std::move(m_done);
+        m_done = nullptr;
+        done(status, body);
+    }
+
+    Target m_target;
+    QSslSocket m_socket;
+    QByteArray m_request;
+    QByteArray m_buffer;
+    Done m_done;
+};
+
+// Runs one request to completion; for the set-up only.
+std::pair<int, QJsonObject> call(Connection &connection, const QByteArray &method, const QByteArray &route,
+                                 const QByteArray &token = {}, const QJsonObject &body = {})
+{
+    int status = -1;
+    QByteArray answer;
+    const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    connection.send(method, route, token, bytes, [&](int s, const QByteArray &b) {
+        status = s;
+        answer = b;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (status < 0 && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    return {status, QJsonDocument::fromJson(answer).object()};
+}
+
+struct Figures
+{
+    QList<double> pollMs;
+    QList<double> postMs;
+    qint64 failures = 0;
+};
+
+double percentile(QList<double> values, double p)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype at = qsizetype(std::ceil(p * values.size())) - 1;
+    return values.at(std::clamp<qsizetype>(at, 0, values.size() - 1));
+}
+
+// A client that keeps asking until the run ends. A poller with no period asks back to back
+// (the service's ceiling); with a period it asks on a fixed schedule, and its latency counts
+// from the planned moment, so an answer that held up the next request is charged for it.
+// A poster sends, waits its pause, and sends again.
+class Client
+{
+public:
+    Client(const Target &target, QByteArray token, QByteArray pollRoute, QByteArray postRoute,
+           double periodMs, Figures &figures, const bool &running)
+        : m_connection(target), m_token(std::move(token)), m_pollRoute(std::move(pollRoute)),
+          m_postRoute(std::move(postRoute)), m_periodMs(periodMs), m_figures(figures), m_running(running)
+    {
+        m_clock.start();
+    }
+
+    // Starts after `offsetMs`, so that paced clients do not all ask at the same moment.
+    void start(double offsetMs)
+    {
+        m_planned = m_clock.nsecsElapsed() / 1e6 + offsetMs;
+        QTimer::singleShot(int(offsetMs), Qt::PreciseTimer, &m_connection, [this] { ask(); });
+    }
+
+private:
+    void ask()
+    {
+        if (!m_running)
+            return;
+        const bool posting = !m_postRoute.isEmpty();
+        const double sentAt = m_clock.nsecsElapsed() / 1e6;
+        const double from = m_periodMs > 0 ? std::min(m_planned, sentAt) : sentAt;
+        const QByteArray body = posting ? QByteArray(R"({"body":"carico )") + QByteArray::number(++m_sent) + "\"}" : QByteArray();
+        m_connection.send(posting ? "POST" : "GET", posting ? m_postRoute : m_pollRoute, m_token, body,
+                          [this, posting, from](int status, const QByteArray &) {
+                              const double now = m_clock.nsecsElapsed() / 1e6;
+                              if (!m_running)
+                                  return;
+                              (posting ? m_figures.postMs : m_figures.pollMs).append(now - from);
+                              if (status != (posting ? 201 : 200))
+                                  ++m_figures.failures;
+                              if (m_periodMs <= 0) {
+                                  ask();
+                                  return;
+                              }
+                              m_planned += m_periodMs;
+                              QTimer::singleShot(int(std::max(0.0, m_planned - now)), Qt::PreciseTimer, &m_connection,
+                                                 [this] { ask(); });
+                          });
+    }
+
+    Connection m_connection;
+    QByteArray m_token;
+    QByteArray m_pollRoute;
+    QByteArray m_postRoute; // empty for a poller
+    double m_periodMs;      // 0: back to back
+    Figures &m_figures;
+    const bool &m_running;
+    QElapsedTimer m_clock;
+    double m_planned = 0;
+    qint64 m_sent = 0;
+};
+
+QString loadAverage()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll()) : QStringLiteral("?\n");
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString firstLineWith(const QString &path, const QString &prefix)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(prefix.toLatin1()))
+            return QString::fromUtf8(line.mid(line.indexOf(':') + 1)).trimmed();
+    }
+    return {};
+}
+
+// utime + stime of a process, in seconds.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption clientsOption(QStringLiteral("clients"), QStringLiteral("Pollers, each on its own connection."), QStringLiteral("N"), QStringLiteral("48"));
+    const QCommandLineOption postersOption(QStringLiteral("posters"), QStringLiteral("Posters besides the pollers."), QStringLiteral("N"), QStringLiteral("4"));
+    const QCommandLineOption intervalOption(QStringLiteral("post-interval-ms"), QStringLiteral("A poster's pause between posts."), QStringLiteral("MS"), QStringLiteral("100"));
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Length of the measured run."), QStringLiteral("S"), QStringLiteral("15"));
+    const QCommandLineOption serviceOption(QStringLiteral("service"), QStringLiteral("The murvo-service binary."), QStringLiteral("PATH"), QStringLiteral(MURVO_SERVICE_BINARY));
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Data folder (default: a fresh temporary one)."), QStringLiteral("DIR"));
+    const QCommandLineOption rateOption(QStringLiteral("rate"), QStringLiteral("Polls per second of the paced run, shared by the pollers."), QStringLiteral("N"), QStringLiteral("1000"));
+    parser.addOptions({rateOption, clientsOption, postersOption, intervalOption, secondsOption, serviceOption, dataOption});
+    parser.process(app);
+    const int pollers = parser.value(clientsOption).toInt();
+    const int posters = parser.value(postersOption).toInt();
+    const int seconds = parser.value(secondsOption).toInt();
+    const double pollRate = parser.value(rateOption).toDouble();
+    const double postPause = parser.value(intervalOption).toDouble();
+
+    QTemporaryDir scratch;
+    const QString dataDir = parser.isSet(dataOption) ? parser.value(dataOption) : scratch.filePath(QStringLiteral("service"));
+
+    QProcess service;
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(parser.value(serviceOption), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"), dataDir});
+    Target target;
+    QString caFile;
+    QElapsedTimer starting;
+    starting.start();
+    while (target.port == 0 && starting.elapsed() < 30000 && service.state() != QProcess::NotRunning) {
+        service.waitForReadyRead(1000);
+        while (service.canReadLine()) {
+            const QString line = QString::fromUtf8(service.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("murvo-service ca-file ")))
+                caFile = line.section(u' ', 2);
+            if (line.startsWith(QLatin1String("murvo-service listening on ")))
+                target.port = line.section(u':', -1).toUShort();
+        }
+    }
+    if (target.port == 0) {
+        std::fprintf(stderr, "murvo-service did not start\n");
+        return 1;
+    }
+    target.tls = QSslConfiguration::defaultConfiguration();
+    target.tls.setCaCertificates(QSslCertificate::fromPath(caFile));
+
+    // Set-up: one account per client, a server, a channel with history.
+    std::printf("setting up %d accounts...\n", pollers + posters);
+    std::fflush(stdout);
+    Connection setup(target);
+    QList<QByteArray> tokens;
+    for (int i = 0; i < pollers + posters; ++i) {
+        const QString name = QStringLiteral("carico%1").arg(i);
+        const auto [status, answer] = call(setup, "POST", "auth/register", {},
+                                           {{QStringLiteral("username"), name},
+                                            {QStringLiteral("email"), name + QStringLiteral("@example.com")},
+                                            {QStringLiteral("password"), QStringLiteral("correct horse battery")}});
+        if (status != 200 && status != 201) {
+            std::fprintf(stderr, "register failed: %d\n", status);
+            return 1;
+        }
+        tokens.append(answer.value(QStringLiteral("token")).toString().toLatin1());
+    }
+    const auto [created, server] = call(setup, "POST", "servers", tokens.at(0), {{QStringLiteral("name"), QStringLiteral("Carico")}});
+    const qint64 serverId = server.value(QStringLiteral("server_id")).toInteger();
+    const auto [invited, invite] = call(setup, "POST", "servers/" + QByteArray::number(serverId) + "/invites", tokens.at(0));
+    for (const QByteArray &token : tokens.mid(1))
+        call(setup, "POST", "invites/join", token, {{QStringLiteral("code"), invite.value(QStringLiteral("code"))}});
+    const auto [made, channel] = call(setup, "POST", "servers/" + QByteArray::number(serverId) + "/channels", tokens.at(0),
+                                      {{QStringLiteral("name"), QStringLiteral("carico")}, {QStringLiteral("type"), QStringLiteral("text")}});
+    const QByteArray messages = "channels/" + QByteArray::number(channel.value(QStringLiteral("channel_id")).toInteger()) + "/messages";
+    for (int i = 0; i < 200; ++i) {
+        const auto [status, answer] = call(setup, "POST", messages, tokens.at(i % tokens.size()),
+                                           {{QStringLiteral("body"), QStringLiteral("Messaggio di prova numero %1, lungo quanto una riga di chat.").arg(i)}});
+        if (status != 201) {
+            std::fprintf(stderr, "posting failed: %d\n", status);
+            return 1;
+        }
+    }
+
+    const auto run = [&](double pollRate) {
+        // A short warm-up (handshakes, caches) that is not counted, then the measured seconds.
+        Figures figures;
+        bool running = true;
+        std::vector<std::unique_ptr<Client>> clients;
+        const double pollPeriod = pollRate > 0 ? 1000.0 * pollers / pollRate : 0;
+        for (int i = 0; i < pollers + posters; ++i) {
+            const bool poller = i < pollers;
+            clients.push_back(std::make_unique<Client>(target, tokens.at(i), messages + "?limit=50",
+                                                       poller ? QByteArray() : messages,
+                                                       poller ? pollPeriod : postPause, figures, running));
+            clients.back()->start(poller ? pollPeriod * i / pollers : postPause * (i - pollers) / qMax(1, posters));
+        }
+        runFor(2000);
+        figures = {};
+        const double cpuBefore = cpuSeconds(service.processId());
+        QElapsedTimer measured;
+        measured.start();
+        runFor(seconds * 1000);
+        const double elapsed = measured.nsecsElapsed() / 1e9;
+        const double serviceCpu = cpuSeconds(service.processId()) - cpuBefore;
+        running = false;
+        const Figures result = figures;
+        clients.clear();
+
+        std::printf("\n%s\n", pollRate > 0 ? qPrintable(QStringLiteral("paced: %1 polls/s asked for").arg(pollRate))
+                                            : "saturated: every poller asks again as soon as answered");
+        std::printf("  polls          %lld, %.0f/s   p50 %.2f ms  p99 %.2f ms  max %.2f ms\n",
+                    (long long)result.pollMs.size(), result.pollMs.size() / elapsed, percentile(result.pollMs, 0.5),
+                    percentile(result.pollMs, 0.99), percentile(result.pollMs, 1.0));
+        std::printf("  posts          %lld, %.0f/s   p50 %.2f ms  p99 %.2f ms  max %.2f ms\n",
+                    (long long)result.postMs.size(), result.postMs.size() / elapsed, percentile(result.postMs, 0.5),
+                    percentile(result.postMs, 0.99), percentile(result.postMs, 1.0));
+        std::printf("  all requests   %.0f/s over %.1f s, %lld not answered 200/201\n",
+                    (result.pollMs.size() + result.postMs.size()) / elapsed, elapsed, (long long)result.failures);
+        std::printf("  service CPU    %.0f%% of one core\n", 100.0 * serviceCpu / elapsed);
+        std::fflush(stdout);
+    };
+
+    std::printf("machine          %s, %d logical cores, %s %s, Qt %s\n",
+                qPrintable(firstLineWith(QStringLiteral("/proc/cpuinfo"), QStringLiteral("model name"))),
+                QThread::idealThreadCount(), qPrintable(QSysInfo::kernelType()), qPrintable(QSysInfo::kernelVersion()),
+                qVersion());
+    std::printf("load average     %s", qPrintable(loadAverage()));
+    std::printf("data folder      %s (on disk unless that path is a tmpfs)\n", qPrintable(QDir(dataDir).absolutePath()));
+    std::printf("clients          %d pollers, %d posters (pause %.0f ms), one kept-alive TLS connection each\n",
+                pollers, posters, postPause);
+    run(0);
+    run(pollRate);
+    std::printf("\nload average     %s", qPrintable(loadAverage()));
+
+    service.kill();
+    service.waitForFinished(5000);
+    return 0;
+}
