@@ -22,13 +22,13 @@ void addFont(const QString &resourcePath)
 void installAppFonts()
 {
     for (const char *name : {"Roboto-Regular.ttf", "Roboto-Medium.ttf", "Roboto-Bold.ttf",
-                             "MaterialIcons-Regular.ttf", "NotoColorEmoji.ttf"})
+                             "MaterialIcons-Regular.ttf", "NotoColorEmoji.ttf", "MurvoSymbols.ttf"})
         addFont(QStringLiteral(":/fonts/") + QLatin1String(name));
 
     QFont font(QStringLiteral("Roboto"));
     // Without the emoji family right behind the text family some emoji come out monochrome
-    // from whatever other font has the code point.
-    font.setFamilies({QStringLiteral("Roboto"), QStringLiteral("Noto Color Emoji")});
+    // from whatever other font has the code point. Our few extra symbols come last.
+    font.setFamilies({QStringLiteral("Roboto"), QStringLiteral("Noto Color Emoji"), QStringLiteral("Murvo Symbols")});
     font.setPixelSize(14);
     QGuiApplication::setFont(font);
 }

@@ -21,7 +21,7 @@ QtObject {
         // Only newer Qt versions let QML fonts carry a family list; where they do, the colour
         // emoji go right behind the text family so that emoji never come out monochrome.
         if ("families" in result)
-            result.families = ["Roboto", "Noto Color Emoji"]
+            result.families = ["Roboto", "Noto Color Emoji", "Murvo Symbols"]
         return result
     }
 }

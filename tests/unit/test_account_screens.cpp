@@ -423,7 +423,10 @@ void TestAccountScreens::enterWhileBusyStartsAnotherSignIn()
     TlsTestServer server;
     useTestServer(server);
     int calls = 0;
-    server.setHandler([&](const TestRequest &) {
+    server.setHandler([&](const TestRequest &request) {
+        // The home screen's own loads come here too once signed in; only sign-ins count.
+        if (!request.target.endsWith("auth/login"))
+            return TestResponse::json(404, R"({"error":{"message":"x"}})");
         if (++calls == 1) {
             TestResponse silent;
             silent.action = TestResponse::Action::Silent;
@@ -447,8 +450,6 @@ void TestAccountScreens::enterWhileBusyStartsAnotherSignIn()
     QCOMPARE(app.stackDepth(), 1);
     QVERIFY(!app.findVisible("backButton"));
     QCOMPARE(SessionStore::readNow(), std::optional<QString>(QStringLiteral("tok-enter")));
-    for (const TestRequest &request : server.requests())
-        QCOMPARE(request.target, QByteArray("/api/v1/auth/login"));
 }
 
 void TestAccountScreens::registrationLeavesHomeAsOnlyScreen()
@@ -477,8 +478,10 @@ void TestAccountScreens::registrationLeavesHomeAsOnlyScreen()
     QCOMPARE(app.stackDepth(), 1);
     QVERIFY(!app.findVisible("backButton"));
     QCOMPARE(SessionStore::readNow(), std::optional<QString>(QStringLiteral("tok-reg")));
-    QCOMPARE(server.requests().size(), 1);
-    QCOMPARE(bodyOf(server.requests().constFirst()).value("username").toString(), QStringLiteral("mario"));
+    QList<TestRequest> registrations = server.requests();
+    registrations.removeIf([](const TestRequest &request) { return !request.target.endsWith("auth/register"); });
+    QCOMPARE(registrations.size(), 1);
+    QCOMPARE(bodyOf(registrations.constFirst()).value("username").toString(), QStringLiteral("mario"));
 }
 
 QTEST_MAIN(TestAccountScreens)

@@ -238,7 +238,8 @@ private slots:
 
     void expiredTokensAreRefused()
     {
-        LocalService shortLived({QStringLiteral("--token-lifetime"), QStringLiteral("1")});
+        // Long enough that a loaded machine (or the sanitizer build) still uses it in time.
+        LocalService shortLived({QStringLiteral("--token-lifetime"), QStringLiteral("4")});
         QVERIFY(shortLived.start());
         const auto restore = qScopeGuard([this] { useLocalService(m_service); });
         useLocalService(shortLived);
@@ -247,7 +248,7 @@ private slots:
         QVERIFY2(registered.answer, qPrintable(registered.failure));
         const Settled fresh = settle(ApiClient(registered.token()).me());
         QVERIFY2(fresh.answer, qPrintable(fresh.failure));
-        QThread::msleep(2100);
+        QThread::msleep(4100);
         QCOMPARE(settle(ApiClient(registered.token()).me()).failure,
                  QStringLiteral("Sessione scaduta o non valida: effettua di nuovo il login."));
     }

@@ -68,7 +68,13 @@ private slots:
         m_server.clearRequests();
     }
 
-    void cleanup() { AppSettings::instance() = m_savedSettings; }
+    void cleanup()
+    {
+        // The home screen's views of a test that signed in may still have requests out; they
+        // finish here, not in the next test's count.
+        QTest::qWait(200);
+        AppSettings::instance() = m_savedSettings;
+    }
 
     void withoutTokenGoesStraightToLogin_data()
     {
