@@ -18,6 +18,7 @@
 
 ChatService::ChatService(const ServiceOptions &options)
     : m_db(QDir(options.dataDir).filePath(QStringLiteral("murvo.sqlite")))
+    , m_checkpointer(QDir(options.dataDir).filePath(QStringLiteral("murvo.sqlite")))
     , m_accounts(m_db)
     , m_sessions(m_db, options.tokenLifetimeSeconds)
     , m_presence(m_db)
@@ -33,6 +34,7 @@ ChatService::ChatService(const ServiceOptions &options)
     addServerRoutes(m_router, m_servers, m_serverMembers);
     addChannelRoutes(m_router, m_channels);
     m_server = std::make_unique<ApiServer>(m_router, m_sessions, m_presence);
+    m_checkpointer.start();
 
     if (options.demo) {
         try {

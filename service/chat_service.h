@@ -17,6 +17,7 @@
 #include "server_members.h"
 #include "servers.h"
 #include "sessions.h"
+#include "wal_checkpointer.h"
 
 struct ServiceOptions;
 struct TlsFiles;
@@ -44,6 +45,7 @@ private:
     void postDemoChannelChat();
 
     Database m_db;
+    WalCheckpointer m_checkpointer;
     Accounts m_accounts;
     Sessions m_sessions;
     Presence m_presence;

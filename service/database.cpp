@@ -30,6 +30,9 @@ Database::Database(const QString &path) : m_connectionName(uniqueConnectionName(
     statement(QStringLiteral("PRAGMA synchronous = NORMAL")).exec();
     statement(QStringLiteral("PRAGMA foreign_keys = ON")).exec();
     statement(QStringLiteral("PRAGMA busy_timeout = 5000")).exec();
+    // The WalCheckpointer keeps the log short; a commit checkpoints by itself only when the
+    // log has grown far past what that thread leaves behind (a burst, or no checkpointer).
+    statement(QStringLiteral("PRAGMA wal_autocheckpoint = 4000")).exec();
     migrate();
 }
 
