@@ -162,37 +162,7 @@ Rectangle {
             }
         }
 
-        // Older messages go in front of the list without moving what the user is reading.
-        // The list keeps its rows in place by itself when the new ones land wholly above the
-        // view; when its first row is still (partly) in view it would show the new rows there
-        // instead. So the view is moved just past that row while the rows go in, and moved
-        // back once the list has taken them in: the model announces its count after everyone
-        // has seen the insertion. Both moves happen before anything is drawn, and the list
-        // builds no row for the messages put in front.
-        Connections {
-            target: feed.messages
-            property real nudge: 0
-            function onRowsAboutToBeInserted(parent, first, last) {
-                nudge = 0
-                if (first !== 0 || list.count === 0)
-                    return
-                const firstRow = list.itemAtIndex(0)
-                if (!firstRow)
-                    return // already out of view, wholly above it
-                const end = firstRow.y + firstRow.height
-                if (list.contentY < end) {
-                    nudge = end - list.contentY
-                    list.contentY = end
-                }
-            }
-            function onCountChanged() {
-                if (nudge === 0)
-                    return
-                list.forceLayout()
-                list.contentY = list.contentY - nudge
-                nudge = 0
-            }
-        }
+        ReadingPlaceKeeper { listView: list }
     }
 
     // ---- emoji tray ------------------------------------------------------------------------

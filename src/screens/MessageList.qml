@@ -23,11 +23,15 @@ Item {
         clip: true
         model: root.feed.messages
         boundsBehavior: Flickable.StopAtBounds
+        // Rows scrolled out are handed to the rows scrolled in instead of being built again.
+        reuseItems: true
         delegate: MessageRow {
             width: view.width
             onDeleteClicked: id => root.feed.remove(id)
         }
     }
+
+    ReadingPlaceKeeper { listView: view }
 
     Connections {
         target: root.feed
