@@ -88,7 +88,7 @@ int main(int argc, char **argv)
             std::printf("no older page after %d messages\n", before);
             break;
         }
-        QTest::qWaitFor([&] { return !waitingForFrame; }, 1000);
+        (void)QTest::qWaitFor([&] { return !waitingForFrame; }, 1000); // counted as it is, late or not
     }
     std::printf("loaded %d messages, %lld prepends\n", model->rowCount(), (long long)insertMs.size());
     printFigures("prepend: model + layout", insertMs);
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
             list->setProperty("contentY", up ? std::max(origin, y - 240) : std::min(end, y + 240));
             bool shown = false;
             QMetaObject::Connection once = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { shown = true; });
-            QTest::qWaitFor([&] { return shown; }, 1000);
+            (void)QTest::qWaitFor([&] { return shown; }, 1000); // a frame that never comes counts its full wait
             QObject::disconnect(once);
             scrollMs.append(clock.nsecsElapsed() / 1e6);
         }

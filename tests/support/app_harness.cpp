@@ -73,7 +73,8 @@ AppHarness::AppHarness(QSize initialSize)
     if (m_window && initialSize.isValid())
         m_window->resize(initialSize);
     if (m_window)
-        QTest::qWaitForWindowExposed(m_window);
+        if (!QTest::qWaitForWindowExposed(m_window))
+            qWarning("the app window was never exposed");
 }
 
 QQuickItem *AppHarness::stack() const

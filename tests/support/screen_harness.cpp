@@ -86,7 +86,8 @@ ScreenHarness::ScreenHarness(const QString &screenType, int width, int height)
     if (!m_engine.rootObjects().isEmpty())
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
     if (m_window)
-        QTest::qWaitForWindowExposed(m_window);
+        if (!QTest::qWaitForWindowExposed(m_window))
+            qWarning("the screen window was never exposed");
 }
 
 QQuickItem *ScreenHarness::screen() const
