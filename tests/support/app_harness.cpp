@@ -1,8 +1,11 @@
 #include "app_harness.h"
 
 #include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QFile>
 #include <QTest>
+#include <QThreadPool>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include "app_engine.h"
@@ -162,4 +165,22 @@ void AppHarness::resize(int width, int height)
 QString textOf(const QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
+}
+
+void waitForRequestsToEnd(int limitMs)
+{
+    // A reply lives, as the network manager's child, from the first attempt until the last one
+    // has finished: the fallback is sent before the first reply is released. A request may also
+    // still be waiting for its session read on the pool, and is sent one event-loop pass after
+    // that read ends; so the quiet state must hold over several passes.
+    QNetworkAccessManager &network = sharedNetwork();
+    int quietPasses = 0;
+    const bool settled = QTest::qWaitFor([&] {
+        const bool quiet = network.findChildren<QNetworkReply *>().isEmpty()
+                           && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        quietPasses = quiet ? quietPasses + 1 : 0;
+        return quietPasses >= 5;
+    }, limitMs);
+    if (!settled)
+        qWarning("requests still on their way after %d ms", limitMs);
 }

@@ -58,3 +58,8 @@ private:
 
 // The text property of an item (Text, button, field), or an empty string.
 QString textOf(const QQuickItem *item);
+
+// Waits (at most the limit) until no request of the client is on its way. Views that are gone
+// let their requests finish, and a fallback attempt goes to whatever host is set by then: tests
+// that count requests wait here between apps so that late ones never reach the next server.
+void waitForRequestsToEnd(int limitMs = 10000);

@@ -66,10 +66,8 @@ public:
     }
     ~SignedInApp()
     {
-        // Requests of views that are gone still finish (their answers are dropped); let them
-        // finish here rather than at the next test's server.
         app.reset();
-        QTest::qWait(150);
+        waitForRequestsToEnd();
     }
 
     bool reachedHome() { return QTest::qWaitFor([this] { return app->currentScreenType() == "HomeScreen"; }); }

@@ -72,7 +72,7 @@ private slots:
     {
         // The home screen's views of a test that signed in may still have requests out; they
         // finish here, not in the next test's count.
-        QTest::qWait(200);
+        waitForRequestsToEnd();
         AppSettings::instance() = m_savedSettings;
     }
 
