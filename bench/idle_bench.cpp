@@ -92,7 +92,7 @@ int main(int argc, char **argv)
         return 1;
     QMetaObject::invokeMethod(state, "select", Q_ARG(QVariant, QVariant::fromValue(thread.threadId)));
     QQuickItem *pane = nullptr;
-    QTest::qWaitFor([&] { return (pane = scene.findVisible(QStringLiteral("chatPane"))); }, 5000);
+    (void)QTest::qWaitFor([&] { return (pane = scene.findVisible(QStringLiteral("chatPane"))); }, 5000); // no pane: the check below ends the run
     QObject *feed = pane ? pane->property("feed").value<QObject *>() : nullptr;
     if (!feed || !QTest::qWaitFor([&] { return !feed->property("loading").toBool(); }, 20000))
         return 1;

@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 
-#include <limits>
 
 #include "api_error.h"
 #include "database.h"
@@ -62,23 +61,12 @@ qint64 Channels::create(qint64 caller, qint64 serverId, const QString &name, con
 QJsonArray Channels::messages(qint64 caller, qint64 channelId, const MessagePage &page) const
 {
     checkMember(caller, channelId);
-    // As for threads: the newest `limit` rows below `before`, turned around to read oldest first.
+    // The newest `limit` rows below `before`, newest first, as the page reader takes them.
     SqlStatement query = m_db.statement(QStringLiteral(
         "SELECT m.id, u.username, m.body, m.created_at "
         "FROM channel_messages m JOIN users u ON u.id = m.user_id "
         "WHERE m.channel_id = ? AND m.id < ? ORDER BY m.id DESC LIMIT ?"));
-    query.bind(channelId)
-        .bind(page.before.value_or(std::numeric_limits<qint64>::max()))
-        .bind(page.limit)
-        .exec();
-    QList<QJsonObject> newestFirst;
-    while (query.next())
-        newestFirst.append(MessageText::record(query.value(0).toLongLong(), query.value(1).toString(),
-                                               query.value(2).toString(), query.value(3).toLongLong()));
-    QJsonArray list;
-    for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it)
-        list.append(*it);
-    return list;
+    return page.read(query, channelId);
 }
 
 QJsonObject Channels::send(qint64 caller, qint64 channelId, const QString &body)

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <limits>
 
 #include "api_error.h"
 #include "blocks.h"
@@ -94,18 +93,7 @@ QJsonArray DirectMessages::messages(qint64 caller, qint64 threadId, const Messag
         "SELECT m.id, u.username, m.body, m.created_at "
         "FROM dm_messages m JOIN users u ON u.id = m.user_id "
         "WHERE m.thread_id = ? AND m.id < ? ORDER BY m.id DESC LIMIT ?"));
-    query.bind(threadId)
-        .bind(page.before.value_or(std::numeric_limits<qint64>::max()))
-        .bind(page.limit)
-        .exec();
-    QList<QJsonObject> newestFirst;
-    while (query.next())
-        newestFirst.append(MessageText::record(query.value(0).toLongLong(), query.value(1).toString(),
-                                       query.value(2).toString(), query.value(3).toLongLong()));
-    QJsonArray list;
-    for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it)
-        list.append(*it);
-    return list;
+    return page.read(query, threadId);
 }
 
 QJsonObject DirectMessages::send(qint64 caller, qint64 threadId, const QString &body)

@@ -1,6 +1,12 @@
 #include "message_page.h"
 
+#include <QJsonObject>
+
+#include <limits>
+
 #include "api_error.h"
+#include "message_text.h"
+#include "sql_statement.h"
 
 namespace {
 
@@ -30,4 +36,17 @@ MessagePage MessagePage::fromQuery(const QUrlQuery &query)
     }
     page.before = integerParameter(query, QStringLiteral("before"));
     return page;
+}
+
+QJsonArray MessagePage::read(SqlStatement &query, qint64 conversationId) const
+{
+    query.bind(conversationId).bind(before.value_or(std::numeric_limits<qint64>::max())).bind(limit).exec();
+    QList<QJsonObject> newestFirst;
+    while (query.next())
+        newestFirst.append(MessageText::record(query.value(0).toLongLong(), query.value(1).toString(),
+                                               query.value(2).toString(), query.value(3).toLongLong()));
+    QJsonArray list;
+    for (auto it = newestFirst.crbegin(); it != newestFirst.crend(); ++it)
+        list.append(*it);
+    return list;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QUrlQuery>
 
 #include <optional>
+
+class SqlStatement;
 
 // Which slice of a conversation a reader asks for: the newest `limit` messages, or, with
 // `before`, the newest `limit` of those older than that id. Threads and channels page alike.
@@ -16,4 +19,9 @@ struct MessagePage
     // Larger limits are clamped rather than refused: the page size is the service's call.
     // A limit below 1, or a limit or before that is not a plain integer, is a 400.
     static MessagePage fromQuery(const QUrlQuery &query);
+
+    // Runs a conversation's page query and answers oldest first. The query takes the
+    // conversation's id, `before` and `limit`, and yields id, username, body and created_at of
+    // the newest rows below `before`, newest first: so a page always ends at its newest message.
+    QJsonArray read(SqlStatement &query, qint64 conversationId) const;
 };
