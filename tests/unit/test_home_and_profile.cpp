@@ -378,6 +378,7 @@ void TestHomeAndProfile::profileWithoutTokenGoesToLogin()
     QVERIFY(signedIn.reachedHome());
     AppHarness &app = *signedIn.app;
     signedIn.home.writeSession(R"({"lastServer":7})");
+    waitForRequestsToEnd(); // the Messaggi section's own loads
     signedIn.server->clearRequests();
 
     signedIn.open(3);
