@@ -24,7 +24,7 @@ Rectangle {
         "\u{1F525}", "\u2728", "\u{1F389}", "\u2764\uFE0F", "\u{1F4AF}", "\u{1F440}", "\u{1F91D}", "\u{1F680}"
     ]
 
-    color: Dc.chat
+    color: Desk.chat
 
     MessageFeed {
         id: feed
@@ -105,13 +105,13 @@ Rectangle {
             elide: Text.ElideRight
             maximumLineCount: 1
             font: Typography.make(13, Font.Normal)
-            color: Dc.muted
+            color: Desk.muted
         }
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: Dc.divider
+            color: Desk.divider
         }
     }
 
@@ -172,7 +172,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: composer.top; bottomMargin: 8 }
         height: 120
         visible: pane.emojiTrayOpen
-        color: Dc.panel
+        color: Desk.panel
 
         GridView {
             id: grid
@@ -214,7 +214,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
         height: Math.max(44, fieldBox.height + 12)
         radius: 8
-        color: Dc.input
+        color: Desk.input
 
         Text {
             id: plus
@@ -224,7 +224,7 @@ Rectangle {
             // A sign, not a control: it reacts to nothing.
             text: "\uFF0B"
             font: Typography.make(20, Font.Normal)
-            color: Dc.muted
+            color: Desk.muted
         }
 
         Flickable {
@@ -277,7 +277,7 @@ Rectangle {
                     text: "Scrivi in " + pane.title + "\u2026"
                     elide: Text.ElideRight
                     font: field.font
-                    color: Dc.muted
+                    color: Desk.muted
                 }
             }
         }
@@ -299,10 +299,10 @@ Rectangle {
             }
             background: Rectangle {
                 radius: width / 2
-                color: Dc.muted
+                color: Desk.muted
                 opacity: emojiButton.pressed ? 0.16 : emojiButton.hovered ? 0.10 : 0
             }
-            DcToolTip { text: "Emoji"; shown: emojiButton.hovered }
+            DeskToolTip { text: "Emoji"; shown: emojiButton.hovered }
         }
 
         IconButton {
@@ -310,10 +310,10 @@ Rectangle {
             objectName: "sendButton"
             anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
             iconName: "send"
-            iconColor: Dc.muted
+            iconColor: Desk.muted
             enabled: !feed.sending
             onClicked: feed.send()
-            DcToolTip { text: "Invia"; shown: sendButton.hovered }
+            DeskToolTip { text: "Invia"; shown: sendButton.hovered }
         }
     }
 

@@ -7,7 +7,7 @@ import Murvo
 // new one; a reload that keeps the thread keeps the pane.
 Rectangle {
     id: root
-    color: Dc.chat
+    color: Desk.chat
 
     DmDesktopState {
         id: dm
@@ -26,7 +26,7 @@ Rectangle {
         objectName: "threadColumn"
         width: 280
         height: parent.height
-        color: Dc.panel
+        color: Desk.panel
 
         Item {
             id: columnHeader
@@ -45,7 +45,7 @@ Rectangle {
                 objectName: "refreshButton"
                 anchors { right: newButton.left; verticalCenter: parent.verticalCenter }
                 iconName: "refresh"
-                iconColor: Dc.muted
+                iconColor: Desk.muted
                 onClicked: dm.load()
                 Binding { target: refreshButton.contentItem; property: "size"; value: 20 }
             }
@@ -54,10 +54,10 @@ Rectangle {
                 objectName: "newDmButton"
                 anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
                 iconName: "edit"
-                iconColor: Dc.muted
+                iconColor: Desk.muted
                 onClicked: root.openNewDm()
                 Binding { target: newButton.contentItem; property: "size"; value: 20 }
-                DcToolTip { text: "Nuovo"; shown: newButton.hovered }
+                DeskToolTip { text: "Nuovo"; shown: newButton.hovered }
             }
         }
 
@@ -92,7 +92,7 @@ Rectangle {
                 onClicked: dm.select(threadId)
 
                 background: Rectangle {
-                    color: tile.selected ? Dc.selected : "transparent"
+                    color: tile.selected ? Desk.selected : "transparent"
                     Rectangle {
                         anchors.fill: parent
                         color: Theme.onSurface
@@ -100,7 +100,7 @@ Rectangle {
                     }
                 }
                 contentItem: Item {
-                    DcAvatar {
+                    DeskAvatar {
                         id: avatar
                         anchors.verticalCenter: parent.verticalCenter
                         name: tile.label
@@ -127,7 +127,7 @@ Rectangle {
                             wrapMode: Text.NoWrap
                             textFormat: Text.PlainText
                             font: Typography.make(12, Font.Normal)
-                            color: Dc.muted
+                            color: Desk.muted
                         }
                     }
                 }
@@ -147,7 +147,7 @@ Rectangle {
             visible: dm.paneIdentity === ""
             text: "Seleziona una conversazione"
             font: Typography.bodyLarge
-            color: Dc.muted
+            color: Desk.muted
         }
 
         // One pane per identity: another thread gets a new pane with its own first load and

@@ -30,7 +30,7 @@ Item {
         active: !row.continuation
         x: row.sideMargin
         y: 14
-        sourceComponent: DcAvatar { name: row.authorName; size: 40 }
+        sourceComponent: DeskAvatar { name: row.authorName; size: 40 }
     }
 
     Column {
@@ -57,7 +57,7 @@ Item {
                 objectName: "messageTime"
                 text: row.createdAt
                 font: Typography.make(12, Font.Normal)
-                color: Dc.muted
+                color: Desk.muted
                 anchors.verticalCenter: parent.verticalCenter
             }
             Item { width: 8; height: 1; visible: deleteControl.visible }

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "dc.h"
+#include "desk.h"
 #include "qml_scene.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)
@@ -52,8 +52,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, hue);
         QFETCH(QRgb, colour);
-        QCOMPARE(Dc::avatarHue(name), hue);
-        QCOMPARE(QString::number(Dc::avatarColor(name).rgba(), 16), QString::number(colour, 16));
+        QCOMPARE(Desk::avatarHue(name), hue);
+        QCOMPARE(QString::number(Desk::avatarColor(name).rgba(), 16), QString::number(colour, 16));
     }
 
     // Every hue lands on a colour with one channel at the floor (57) and one at the top (128).
@@ -61,7 +61,7 @@ private slots:
     {
         for (int first = 0; first < 360; ++first) {
             const QString name(QChar(char16_t(first + 0x4E00)));
-            const QColor colour = Dc::avatarColor(name);
+            const QColor colour = Desk::avatarColor(name);
             const int low = std::min({colour.red(), colour.green(), colour.blue()});
             const int high = std::max({colour.red(), colour.green(), colour.blue()});
             QCOMPARE(low, 57);
@@ -87,18 +87,18 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, letter);
-        QCOMPARE(Dc::avatarLetter(name), letter);
+        QCOMPARE(Desk::avatarLetter(name), letter);
     }
 
     // The drawn avatar: size, colour and letter from its two fields, following a change of name.
     void avatarView()
     {
-        QmlScene scene("DcAvatar { name: \"mario\"; size: 36 }", {100, 100});
+        QmlScene scene("DeskAvatar { name: \"mario\"; size: 36 }", {100, 100});
         QVERIFY(scene.ready());
         QQuickItem *avatar = scene.root();
         QCOMPARE(avatar->width(), 36.0);
         QCOMPARE(avatar->property("radius").toReal(), 18.0);
-        QCOMPARE(avatar->property("color").value<QColor>(), Dc::avatarColor(QStringLiteral("mario")));
+        QCOMPARE(avatar->property("color").value<QColor>(), Desk::avatarColor(QStringLiteral("mario")));
         QQuickItem *letter = scene.find(QStringLiteral("avatarLetter"));
         QVERIFY(letter);
         QCOMPARE(letter->property("text").toString(), QStringLiteral("M"));

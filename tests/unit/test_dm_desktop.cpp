@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app_harness.h"
-#include "dc.h"
+#include "desk.h"
 #include "local_service.h"
 #include "qml_scene.h"
 #include "service_calls.h"
@@ -106,7 +106,7 @@ private:
     bool highlighted(QQuickItem *row) const
     {
         QQuickItem *background = row->property("background").value<QQuickItem *>();
-        return background->property("color").value<QColor>() == Dc::selected();
+        return background->property("color").value<QColor>() == Desk::selected();
     }
 
     QQuickItem *pane() const { return m_scene->findVisible(QStringLiteral("chatPane")); }

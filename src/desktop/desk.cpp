@@ -1,8 +1,8 @@
-#include "dc.h"
+#include "desk.h"
 
 #include <cstdlib>
 
-int Dc::avatarHue(const QString &name)
+int Desk::avatarHue(const QString &name)
 {
     // The full lower-case mapping (QString's, not QChar's), so that e.g. "İ" and "i̇" agree.
     const QString lower = name.toLower();
@@ -26,7 +26,7 @@ int channel(int chromaShare)
 
 } // namespace
 
-QColor Dc::avatarColor(const QString &name)
+QColor Desk::avatarColor(const QString &name)
 {
     const int hue = avatarHue(name);
     // X's share of the chroma, in sixtieths: 60·(1 − |((h / 60) mod 2) − 1|).
@@ -48,7 +48,7 @@ QColor Dc::avatarColor(const QString &name)
     return QColor(r, g, b);
 }
 
-QString Dc::avatarLetter(const QString &name)
+QString Desk::avatarLetter(const QString &name)
 {
     if (name.isEmpty())
         return QStringLiteral("?");

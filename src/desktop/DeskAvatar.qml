@@ -14,12 +14,12 @@ Rectangle {
     width: size
     height: size
     radius: size / 2
-    color: Dc.avatarColor(name)
+    color: Desk.avatarColor(name)
 
     Text {
         objectName: "avatarLetter"
         anchors.centerIn: parent
-        text: Dc.avatarLetter(root.name)
+        text: Desk.avatarLetter(root.name)
         color: "white"
         font.weight: Font.Bold
         font.pixelSize: Math.max(1, Math.round(root.size * 0.45))

@@ -7,7 +7,7 @@
 
 // The look the desktop workspaces share: a few fixed dark greys laid over the dark theme, and
 // the rule that gives every name its own avatar colour. The phone screens do not use it.
-class Dc : public QObject
+class Desk : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
