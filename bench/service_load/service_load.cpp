@@ -18,6 +18,11 @@
 // Figures: requests per second, p50/p99/max latency of polls and posts, answers that were
 // not 200/201, the service's CPU use, the machine and its load average (the clients share
 // the machine with the service, and so does anything else running).
+// A login storm follows (--storm-logins N, 0 skips it; --storm-rounds R): N clients sign in at
+// the same moment, each on a connection of its own, while one more client asks auth/me back
+// to back; printed are the p50/p99/max of auth/me sent while any login was unanswered, beside
+// the same figures on a quiet service, and how long the storm took to be answered. Password
+// hashing is slow on purpose, so this shows whether a sign-in holds up everyone else.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -41,6 +46,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include <unistd.h>
@@ -269,6 +275,89 @@ double cpuSeconds(qint64 pid)
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// auth/me back to back on one connection while `pending` says so; latencies of the requests
+// sent while it was true. With no storm, `pending` counts down a fixed number of requests.
+class MeAsker
+{
+public:
+    MeAsker(const Target &target, QByteArray token) : m_connection(target), m_token(std::move(token)) { m_clock.start(); }
+
+    void askWhile(std::function<bool()> pending, QList<double> &into)
+    {
+        if (!pending())
+            return;
+        const double sentAt = m_clock.nsecsElapsed() / 1e6;
+        m_connection.send("GET", "auth/me", m_token, {}, [this, sentAt, pending, &into](int status, const QByteArray &) {
+            into.append(m_clock.nsecsElapsed() / 1e6 - sentAt);
+            if (status != 200)
+                ++m_failures;
+            askWhile(pending, into);
+        });
+    }
+
+    Connection &connection() { return m_connection; }
+    qint64 failures() const { return m_failures; }
+
+private:
+    Connection m_connection;
+    QByteArray m_token;
+    QElapsedTimer m_clock;
+    qint64 m_failures = 0;
+};
+
+void loginStorm(const Target &target, const QByteArray &token, int logins, int rounds)
+{
+    MeAsker asker(target, token);
+    QList<double> quietMs;
+    call(asker.connection(), "GET", "auth/me", token); // the handshake is not counted
+    int quietLeft = 300;
+    asker.askWhile([&] { return quietLeft-- > 0; }, quietMs);
+    while (quietLeft >= 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+
+    QList<double> stormMs;
+    QList<double> stormSeconds;
+    qint64 loginFailures = 0;
+    for (int round = 0; round < rounds; ++round) {
+        // Every login connection is made (and its handshake done) before the storm starts.
+        std::vector<std::unique_ptr<Connection>> connections;
+        for (int i = 0; i < logins; ++i) {
+            connections.push_back(std::make_unique<Connection>(target));
+            call(*connections.back(), "GET", "auth/me", token);
+        }
+        int unanswered = logins;
+        QElapsedTimer storm;
+        storm.start();
+        for (int i = 0; i < logins; ++i) {
+            const QString name = QStringLiteral("carico%1").arg(i);
+            const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("email"), name + QStringLiteral("@example.com")},
+                                                              {QStringLiteral("password"), QStringLiteral("correct horse battery")}})
+                                        .toJson(QJsonDocument::Compact);
+            connections.at(i)->send("POST", "auth/login", {}, body, [&](int status, const QByteArray &) {
+                if (status != 200)
+                    ++loginFailures;
+                --unanswered;
+            });
+        }
+        bool asking = true;
+        asker.askWhile([&] { return asking = unanswered > 0; }, stormMs);
+        while (unanswered > 0 || asking)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        stormSeconds.append(storm.nsecsElapsed() / 1e9);
+    }
+
+    std::printf("\nlogin storm: %d logins at once on connections of their own, %d rounds; auth/me back to back on one more\n",
+                logins, rounds);
+    std::printf("  auth/me quiet  %lld   p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", (long long)quietMs.size(),
+                percentile(quietMs, 0.5), percentile(quietMs, 0.99), percentile(quietMs, 1.0));
+    std::printf("  auth/me storm  %lld   p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", (long long)stormMs.size(),
+                percentile(stormMs, 0.5), percentile(stormMs, 0.99), percentile(stormMs, 1.0));
+    std::printf("  storm answered in %.2f s on average; %lld logins and %lld auth/me not answered 200\n",
+                std::accumulate(stormSeconds.begin(), stormSeconds.end(), 0.0) / qMax<qsizetype>(1, stormSeconds.size()),
+                (long long)loginFailures, (long long)asker.failures());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -282,14 +371,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Length of the measured run."), QStringLiteral("S"), QStringLiteral("15"));
     const QCommandLineOption serviceOption(QStringLiteral("service"), QStringLiteral("The murvo-service binary."), QStringLiteral("PATH"), QStringLiteral(MURVO_SERVICE_BINARY));
     const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Data folder (default: a fresh temporary one)."), QStringLiteral("DIR"));
+    const QCommandLineOption stormOption(QStringLiteral("storm-logins"), QStringLiteral("Logins sent at once in the login storm (0: no storm)."), QStringLiteral("N"), QStringLiteral("24"));
+    const QCommandLineOption roundsOption(QStringLiteral("storm-rounds"), QStringLiteral("How many login storms are measured."), QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption rateOption(QStringLiteral("rate"), QStringLiteral("Polls per second of the paced run, shared by the pollers."), QStringLiteral("N"), QStringLiteral("1000"));
-    parser.addOptions({rateOption, clientsOption, postersOption, intervalOption, secondsOption, serviceOption, dataOption});
+    parser.addOptions({rateOption, stormOption, roundsOption, clientsOption, postersOption, intervalOption, secondsOption, serviceOption, dataOption});
     parser.process(app);
     const int pollers = parser.value(clientsOption).toInt();
     const int posters = parser.value(postersOption).toInt();
     const int seconds = parser.value(secondsOption).toInt();
     const double pollRate = parser.value(rateOption).toDouble();
     const double postPause = parser.value(intervalOption).toDouble();
+    const int stormLogins = parser.value(stormOption).toInt();
+    const int stormRounds = parser.value(roundsOption).toInt();
 
     QTemporaryDir scratch;
     const QString dataDir = parser.isSet(dataOption) ? parser.value(dataOption) : scratch.filePath(QStringLiteral("service"));
@@ -401,6 +494,8 @@ int main(int argc, char *argv[])
                 pollers, posters, postPause);
     run(0);
     run(pollRate);
+    if (stormLogins > 0)
+        loginStorm(target, tokens.at(0), stormLogins, stormRounds);
     std::printf("\nload average     %s", qPrintable(loadAverage()));
 
     service.kill();
