@@ -24,8 +24,11 @@ class Conversation : public QObject
 public:
     using QObject::QObject;
 
-    // Without before, the newest page (at most 50); with it, the page of up to 50 messages
-    // older than that id. Oldest first in both cases.
+    // The most messages one page holds; a shorter page has reached the start of the history.
+    static constexpr qsizetype pageSize = 50;
+
+    // Without before, the newest page (at most pageSize); with it, the page of up to pageSize
+    // messages older than that id. Oldest first in both cases.
     virtual QCoro::Task<QCborArray> fetch(std::optional<qint64> before) const = 0;
     virtual QCoro::Task<> send(QString body) const = 0;
     virtual QCoro::Task<> remove(qint64 messageId) const = 0;

@@ -21,6 +21,18 @@ QCoro::Task<std::optional<QString>> signedInUsername()
     co_return records::toText(username);
 }
 
+// How far back one poll pages to close a gap after a burst: past that many pages it shows
+// what it fetched, which bounds what one poll costs however long the view was not polling.
+constexpr int gapPageLimit = 20;
+
+std::optional<qint64> integerId(const QCborValue &message)
+{
+    const QCborValue id = records::field(message, u"id");
+    if (!id.isInteger())
+        return std::nullopt;
+    return id.toInteger();
+}
+
 } // namespace
 
 MessageFeed::MessageFeed(QObject *parent) : QObject(parent), m_messages(new MessageListModel(this))
@@ -236,18 +248,54 @@ QCoro::Task<> MessageFeed::pollOnce()
 {
     QPointer<MessageFeed> self(this);
     try {
-        if (m_messages->isEmpty() || !m_conversation)
+        if (!m_conversation)
             co_return;
         QCoro::Task<QCborArray> fetching = m_conversation->fetch(std::nullopt);
-        const QCborArray page = co_await fetching;
-        if (!self || m_messages->isEmpty())
+        QCborArray page = co_await fetching;
+        if (!self)
             co_return;
+        // Only a message with an integer id can be placed after the newest one shown; one
+        // without is left out, so that it cannot hold back the others, now or in later polls.
+        QList<QCborValue> fetched;
+        std::optional<qint64> oldest;
+        for (const QCborValue &message : page) {
+            if (const std::optional<qint64> id = integerId(message)) {
+                fetched.append(message);
+                oldest = oldest ? std::min(*oldest, *id) : *id;
+            }
+        }
+        // A full page that is all newer than what is shown: more came since the last poll
+        // than one page holds. Page back until the pages reach what is shown or the start of
+        // the history, so the burst is shown whole and in order, not just its newest page.
+        // An empty list has no gap to close: the newest page is what a full load would show.
+        for (int pagesBack = 0; pagesBack < gapPageLimit; ++pagesBack) {
+            const std::optional<qint64> newest = m_messages->newestId();
+            if (!newest || !oldest || *oldest <= *newest || page.size() < Conversation::pageSize
+                || !m_conversation)
+                break;
+            fetching = m_conversation->fetch(*oldest);
+            page = co_await fetching;
+            if (!self)
+                co_return;
+            QList<QCborValue> older;
+            const qint64 boundary = *oldest;
+            for (const QCborValue &message : page) {
+                const std::optional<qint64> id = integerId(message);
+                if (id && *id < boundary) {
+                    older.append(message);
+                    oldest = std::min(*oldest, *id);
+                }
+            }
+            if (older.isEmpty())
+                break;
+            fetched = older + fetched;
+        }
         // The newest id is taken now, not before asking: whatever a full load, a send's poll
         // or another tick appended meanwhile is not appended again.
-        const qint64 newest = m_messages->lastId();
+        const std::optional<qint64> newest = m_messages->newestId();
         QList<QCborValue> newer;
-        for (const QCborValue &message : page) {
-            if (records::id(message) > newest)
+        for (const QCborValue &message : std::as_const(fetched)) {
+            if (!newest || *integerId(message) > *newest)
                 newer.append(message);
         }
         if (newer.isEmpty())
@@ -255,7 +303,8 @@ QCoro::Task<> MessageFeed::pollOnce()
         m_messages->append(newer);
         emit jumpToEnd();
     } catch (...) {
-        // A failed poll is not reported; the next tick tries again.
+        // A failed poll is not reported, also when a page back failed: showing only what
+        // came before the failure would leave the gap for good, while the next tick closes it.
     }
 }
 

@@ -15,13 +15,16 @@
 #include "message_list_model.h"
 
 // The behaviour every message view shares, written once: the full load of the newest page,
-// the 5-second poll that appends newer messages, loading older ones in front, sending,
+// the 5-second poll that appends newer messages (also into an empty list, and a burst larger
+// than a page, paged back to what is shown), loading older ones in front, sending,
 // deleting the user's own messages and asking the view to scroll to the end. The views
 // (the direct-message screen, the channel screen, the desktop chat pane) only draw it.
 //
 // Late answers never show a message twice: a poll appends only what is newer than the newest
 // message shown when its answer arrives, and an older page puts in front only what is older
-// than the oldest message shown when it arrives. Everything else the service returns is kept.
+// than the oldest message shown when it arrives. Everything else the service returns is kept,
+// except that a poll leaves out a message without an integer id: it has no place after the
+// newest one shown.
 class MessageFeed : public QObject, public QQmlParserStatus
 {
     Q_OBJECT

@@ -33,9 +33,14 @@ qint64 MessageListModel::firstId() const
     return records::id(m_messages.value(0));
 }
 
-qint64 MessageListModel::lastId() const
+std::optional<qint64> MessageListModel::newestId() const
 {
-    return records::id(m_messages.value(m_messages.size() - 1));
+    for (qsizetype row = m_messages.size() - 1; row >= 0; --row) {
+        const QCborValue id = records::field(m_messages.at(row), u"id");
+        if (id.isInteger())
+            return id.toInteger();
+    }
+    return std::nullopt;
 }
 
 void MessageListModel::replaceAll(const QCborArray &messages)

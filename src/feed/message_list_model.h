@@ -42,9 +42,10 @@ public:
     bool isEmpty() const { return m_messages.isEmpty(); }
     const QCborValue &at(qsizetype row) const { return m_messages.at(row); }
 
-    // The ids of the oldest and the newest message: a RecordError when not an integer.
+    // The id of the oldest message: a RecordError when not an integer.
     qint64 firstId() const;
-    qint64 lastId() const;
+    // The id of the newest message that has an integer one; none when no message has.
+    std::optional<qint64> newestId() const;
 
     void replaceAll(const QCborArray &messages);
     void append(const QList<QCborValue> &messages);

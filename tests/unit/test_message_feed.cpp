@@ -1,7 +1,8 @@
 // The message feed that every message view runs, against the real local service: the full
-// load, polls that append only what is new, older pages in front, sending, deleting, late
-// answers that must not show a message twice, and a view closed while requests are out. Odd
-// records come from a conversation of canned pages.
+// load, polls that append only what is new (also a burst larger than a page, and into an empty
+// conversation), older pages in front, sending, deleting, late answers that must not show a
+// message twice, and a view closed while requests are out. Odd records come from a
+// conversation of canned pages.
 
 #include <QAbstractItemModelTester>
 #include <QCborArray>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include <QCoro/QCoroTask>
@@ -91,6 +93,24 @@ private:
     }
 };
 
+// A thread that notes every page the feed asks for (the `before` of each), and can run a step
+// just before one of them goes out.
+class CountingThread : public ThreadConversation
+{
+public:
+    using ThreadConversation::ThreadConversation;
+    mutable QList<std::optional<qint64>> asked;
+    std::function<void(qsizetype)> beforeFetch;
+
+    QCoro::Task<QCborArray> fetch(std::optional<qint64> before) const override
+    {
+        if (beforeFetch)
+            beforeFetch(asked.size());
+        asked.append(before);
+        return ThreadConversation::fetch(before);
+    }
+};
+
 } // namespace
 
 class TestMessageFeed : public QObject
@@ -125,6 +145,35 @@ private:
         QVERIFY2(sent.answer, qPrintable(sent.failure));
     }
 
+    // `count` messages of the other user, as fast as they go; the ids the service gave them.
+    QList<qint64> burst(const QByteArray &token, qint64 thread, int count)
+    {
+        QList<qint64> ids;
+        const QString route = QStringLiteral("dm/threads/%1/messages").arg(thread);
+        for (int i = 1; i <= count; ++i) {
+            const Settled sent = sendAs(token, route, textBody(QStringLiteral("body"), QStringLiteral("raffica %1").arg(i)));
+            if (!sent.answer)
+                break;
+            ids.append(sent.answer->value(QStringLiteral("message")).toMap().value(QStringLiteral("id")).toInteger());
+        }
+        return ids;
+    }
+
+    // The whole history, oldest first, paged back through the service.
+    QList<qint64> allServiceIds(qint64 thread)
+    {
+        QList<qint64> ids;
+        QString route = QStringLiteral("dm/threads/%1/messages?limit=50").arg(thread);
+        for (;;) {
+            const Settled page = readAs(m_anna, route);
+            const QList<qint64> older = page.answer ? idsOf(page.answer->value(QStringLiteral("messages")).toArray()) : QList<qint64>();
+            if (older.isEmpty())
+                return ids;
+            ids = older + ids;
+            route = QStringLiteral("dm/threads/%1/messages?limit=50&before=%2").arg(thread).arg(older.first());
+        }
+    }
+
     QList<qint64> serviceIds(qint64 thread)
     {
         const Settled page = readAs(m_anna, QStringLiteral("dm/threads/%1/messages?limit=50").arg(thread));
@@ -135,7 +184,7 @@ private:
     {
         std::unique_ptr<MessageFeed> feed = std::make_unique<MessageFeed>();
         std::unique_ptr<QAbstractItemModelTester> tester;
-        ThreadConversation *conversation = nullptr;
+        CountingThread *conversation = nullptr;
         MessageListModel &model() const { return *feed->messages(); }
     };
 
@@ -143,7 +192,7 @@ private:
     Screen openScreen(qint64 thread, bool phone = true)
     {
         Screen screen;
-        screen.conversation = new ThreadConversation(thread, screen.feed.get());
+        screen.conversation = new CountingThread(thread, screen.feed.get());
         screen.feed->setConversation(screen.conversation);
         screen.feed->setIdentityFromService(phone);
         screen.feed->setReportsLoadErrors(phone);
@@ -199,13 +248,145 @@ private slots:
         QCOMPARE(roleOf(screen.model(), 51, MessageListModel::OwnRole).toBool(), true);
         QCOMPARE(jumps.count(), 2);
 
-        // More than a page between two polls: only the newest 50 of the burst arrive.
-        for (int i = 1; i <= 55; ++i)
-            write(bruno, thread, QStringLiteral("raffica %1").arg(i));
+        // More than a page between two polls: the whole burst arrives.
+        QCOMPARE(burst(bruno, thread, 55).size(), 55);
         QCoro::waitFor(screen.feed->pollOnce());
-        QCOMPARE(screen.model().count(), 102);
-        QCOMPARE(roleOf(screen.model(), 52, MessageListModel::BodyRole).toString(), QStringLiteral("raffica 6"));
-        QCOMPARE(roleOf(screen.model(), 101, MessageListModel::BodyRole).toString(), QStringLiteral("raffica 55"));
+        QCOMPARE(screen.model().count(), 107);
+        QCOMPARE(roleOf(screen.model(), 52, MessageListModel::BodyRole).toString(), QStringLiteral("raffica 1"));
+        QCOMPARE(roleOf(screen.model(), 106, MessageListModel::BodyRole).toString(), QStringLiteral("raffica 55"));
+    }
+
+    // However many messages come between two polls, the next poll shows them all, once, in
+    // order and in one update, paging back until its pages reach what is shown. Past its page
+    // limit it shows what it fetched, and the part of the burst it never reached stays out
+    // for good rather than turning up later out of order.
+    void burstsBetweenPolls_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("shown"); // the newest this many of the burst
+
+        QTest::newRow("one page holds them and the newest shown") << 49 << 1 << 49;
+        QTest::newRow("exactly a page") << 50 << 2 << 50;
+        QTest::newRow("120 at once") << 120 << 3 << 120;
+        QTest::newRow("past the page limit") << 1100 << 21 << 1050;
+    }
+
+    void burstsBetweenPolls()
+    {
+        QFETCH(int, count);
+        QFETCH(int, requests);
+        QFETCH(int, shown);
+        QByteArray other;
+        const qint64 thread = freshThread(3, &other);
+        Screen screen = openScreen(thread, false);
+        QCoro::waitFor(screen.feed->fullLoad());
+        const QList<qint64> before = idsOf(screen.model());
+        QCOMPARE(before.size(), 3);
+
+        const QList<qint64> burstIds = burst(other, thread, count);
+        QCOMPARE(burstIds.size(), count);
+        QSignalSpy jumps(screen.feed.get(), &MessageFeed::jumpToEnd);
+        QSignalSpy inserts(screen.feed->messages(), &QAbstractItemModel::rowsInserted);
+        screen.conversation->asked.clear();
+        QCoro::waitFor(screen.feed->pollOnce());
+
+        QCOMPARE(idsOf(screen.model()), before + burstIds.mid(count - shown));
+        QCOMPARE(roleOf(screen.model(), screen.model().count() - 1, MessageListModel::BodyRole).toString(),
+                 QStringLiteral("raffica %1").arg(count));
+        QCOMPARE(screen.conversation->asked.size(), requests);
+        QCOMPARE(inserts.count(), 1);
+        QCOMPARE(jumps.count(), 1);
+
+        QCoro::waitFor(screen.feed->pollOnce());
+        QCOMPARE(idsOf(screen.model()), before + burstIds.mid(count - shown));
+        QCOMPARE(screen.conversation->asked.size(), requests + 1);
+        QCOMPARE(jumps.count(), 1);
+    }
+
+    // A burst met by a timer's poll, a send and its poll at once: every message once, in order.
+    void burstWhilePollsAndSendRace()
+    {
+        QByteArray other;
+        const qint64 thread = freshThread(3, &other);
+        Screen screen = openScreen(thread);
+        QCoro::waitFor(screen.feed->fullLoad());
+        QCOMPARE(burst(other, thread, 120).size(), 120);
+
+        screen.feed->setDraft(QStringLiteral("eccomi"));
+        std::vector<QCoro::Task<>> racing;
+        racing.push_back(screen.feed->pollOnce());
+        racing.push_back(screen.feed->sendDraft());
+        racing.push_back(screen.feed->pollOnce());
+        awaitAll(std::move(racing));
+
+        const QList<qint64> all = allServiceIds(thread);
+        QCOMPARE(all.size(), 124);
+        QCOMPARE(idsOf(screen.model()), all);
+        QCOMPARE(roleOf(screen.model(), 123, MessageListModel::BodyRole).toString(), QStringLiteral("eccomi"));
+    }
+
+    // A page back that fails drops the whole poll, so the next poll still sees the gap and
+    // closes it: appending what came before the failure would have lost the middle for good.
+    void failedPageBackLeavesTheGapToTheNextPoll()
+    {
+        QByteArray other;
+        const qint64 thread = freshThread(3, &other);
+        Screen screen = openScreen(thread, false);
+        QCoro::waitFor(screen.feed->fullLoad());
+        QCOMPARE(burst(other, thread, 120).size(), 120);
+
+        // The second page goes out with a token the service refuses.
+        screen.conversation->asked.clear();
+        screen.conversation->beforeFetch = [](qsizetype fetched) {
+            if (fetched == 1)
+                SessionStore::saveNow(QStringLiteral("scaduto"));
+        };
+        QCoro::waitFor(screen.feed->pollOnce());
+        SessionStore::saveNow(QString::fromLatin1(m_anna));
+        QCOMPARE(screen.conversation->asked.size(), 2);
+        QCOMPARE(screen.model().count(), 3);
+
+        screen.conversation->beforeFetch = nullptr;
+        QCoro::waitFor(screen.feed->pollOnce());
+        QCOMPARE(idsOf(screen.model()), allServiceIds(thread));
+        QCOMPARE(screen.model().count(), 123);
+    }
+
+    // A conversation without messages shows the other person's first ones at the next poll.
+    void emptyConversationReceivesByPoll_data()
+    {
+        QTest::addColumn<bool>("phone");
+        QTest::newRow("phone screen") << true;
+        QTest::newRow("pane") << false;
+    }
+
+    void emptyConversationReceivesByPoll()
+    {
+        QFETCH(bool, phone);
+        QByteArray other;
+        const qint64 thread = freshThread(0, &other);
+        Screen screen = openScreen(thread, phone);
+        QSignalSpy jumps(screen.feed.get(), &MessageFeed::jumpToEnd);
+        QCoro::waitFor(screen.feed->fullLoad());
+        QCOMPARE(screen.model().count(), 0);
+
+        QCoro::waitFor(screen.feed->pollOnce()); // still nothing there: nothing changes
+        QCOMPARE(screen.model().count(), 0);
+        QCOMPARE(jumps.count(), 1);
+
+        write(other, thread, QStringLiteral("ciao!"));
+        write(other, thread, QStringLiteral("ci sei?"));
+        QCoro::waitFor(screen.feed->pollOnce());
+        QCOMPARE(idsOf(screen.model()), serviceIds(thread));
+        QCOMPARE(screen.model().count(), 2);
+        QCOMPARE(roleOf(screen.model(), 0, MessageListModel::BodyRole).toString(), QStringLiteral("ciao!"));
+        QCOMPARE(jumps.count(), 2);
+
+        write(other, thread, QStringLiteral("allora?"));
+        QCoro::waitFor(screen.feed->pollOnce());
+        QCOMPARE(idsOf(screen.model()), serviceIds(thread));
+        QCOMPARE(screen.model().count(), 3);
     }
 
     // Older pages go in front without a jump; the start of the history changes nothing; two
@@ -274,7 +455,7 @@ private slots:
 
         screen.feed->setDraft(QStringLiteral("\tprimo "));
         QCoro::waitFor(screen.feed->sendDraft());
-        QCOMPARE(screen.model().count(), 1); // the poll skips an empty list; the full load shows it
+        QCOMPARE(screen.model().count(), 1); // the send's poll shows it in the empty list
         QCOMPARE(roleOf(screen.model(), 0, MessageListModel::BodyRole).toString(), QStringLiteral("primo"));
         QCOMPARE(sent.count(), 1);
 
@@ -388,7 +569,8 @@ private slots:
         QCoro::waitFor(feed.pollOnce());
         QCOMPARE(model.count(), 5);
         QCoro::waitFor(feed.pollOnce());
-        QCOMPARE(model.count(), 5); // one message without an id: the whole poll is dropped
+        QCOMPARE(model.count(), 6); // the message without an id is left out, id 6 is shown
+        QCOMPARE(roleOf(model, 5, MessageListModel::MessageIdRole).toLongLong(), 6);
 
         // A message without an id as the oldest one: older pages cannot be asked for.
         conversation.pages = {R"([{"username":"x"},{"id":9}])"};
@@ -396,6 +578,49 @@ private slots:
         QCoro::waitFor(feed.olderLoad());
         QCOMPARE(model.count(), 2);
         QVERIFY(!roleOf(model, 0, MessageListModel::MessageIdRole).isValid());
+    }
+
+    // A message without an integer id in a poll's answer is left out and the others are shown,
+    // poll after poll, also while it stays among the newest (a fault used to stop every later
+    // poll). The newest shown without one, or an empty list, does not stop the poll either.
+    void pollSkipsMessagesWithoutIntegerId_data()
+    {
+        QTest::addColumn<QByteArray>("load");
+        QTest::addColumn<QByteArray>("odd");
+        QTest::addColumn<QList<qint64>>("expected"); // 0: the row without an integer id
+
+        const QByteArray twoShown = R"([{"id":1},{"id":2}])";
+        const QList<qint64> after = {1, 2, 4, 5};
+        QTest::newRow("fractional id") << twoShown << QByteArray(R"({"id":3.0,"body":"x"})") << after;
+        QTest::newRow("id as text") << twoShown << QByteArray(R"({"id":"3"})") << after;
+        QTest::newRow("null id") << twoShown << QByteArray(R"({"id":null})") << after;
+        QTest::newRow("no id") << twoShown << QByteArray(R"({"body":"senza id"})") << after;
+        QTest::newRow("not a record") << twoShown << QByteArray(R"("3")") << after;
+        QTest::newRow("into an empty list") << QByteArray("[]") << QByteArray(R"({"id":3.5})") << QList<qint64>{2, 4, 5};
+        QTest::newRow("newest shown without id") << QByteArray(R"([{"id":1},{"body":"x"}])")
+                                                 << QByteArray(R"({"id":3.0})") << QList<qint64>{1, 0, 2, 4, 5};
+    }
+
+    void pollSkipsMessagesWithoutIntegerId()
+    {
+        QFETCH(QByteArray, load);
+        QFETCH(QByteArray, odd);
+        QFETCH(QList<qint64>, expected);
+        MessageFeed feed;
+        CannedConversation conversation;
+        feed.setConversation(&conversation);
+        QAbstractItemModelTester tester(feed.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        conversation.pages = {
+            load,
+            "[{\"id\":2}," + odd + ",{\"id\":4}]",
+            "[{\"id\":2}," + odd + ",{\"id\":4},{\"id\":5}]",
+        };
+        QCoro::waitFor(feed.fullLoad());
+        QCoro::waitFor(feed.pollOnce());
+        QCoro::waitFor(feed.pollOnce());
+        QCOMPARE(idsOf(*feed.messages()), expected);
+        QCoro::waitFor(feed.pollOnce()); // the same answer again: nothing twice
+        QCOMPARE(idsOf(*feed.messages()), expected);
     }
 
     // The phone screens name no author for a message without one, and nothing is anyone's
