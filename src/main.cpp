@@ -30,7 +30,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "murvo: no PEM certificate in %s\n", qPrintable(settings.caFile));
         return 2;
     }
-    installAppFonts();
+    if (const QStringList missing = installAppFonts(); !missing.isEmpty()) {
+        // Drawing with whatever the machine has would hide a broken build behind boxes.
+        std::fprintf(stderr, "murvo: this build lacks its fonts: %s\n", qPrintable(missing.join(QStringLiteral("; "))));
+        return 3;
+    }
 
     QQmlApplicationEngine engine;
     configureEngine(engine);

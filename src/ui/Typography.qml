@@ -16,12 +16,10 @@ QtObject {
     readonly property font labelMedium: make(12, Font.Medium)
     readonly property font labelSmall: make(11, Font.Medium)
 
+    // Every font made here names the text family alone: Qt 6.4's QML fonts cannot carry a
+    // family list. The colour emoji and our symbols still come right behind it, glyph by glyph,
+    // because start-up makes them the substitutes of the text family (app_fonts.cpp).
     function make(pixelSize, weight) {
-        const result = Qt.font({ family: "Roboto", pixelSize: pixelSize, weight: weight })
-        // Only newer Qt versions let QML fonts carry a family list; where they do, the colour
-        // emoji go right behind the text family so that emoji never come out monochrome.
-        if ("families" in result)
-            result.families = ["Roboto", "Noto Color Emoji", "Murvo Symbols"]
-        return result
+        return Qt.font({ family: "Roboto", pixelSize: pixelSize, weight: weight })
     }
 }
