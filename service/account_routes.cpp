@@ -6,7 +6,9 @@
 #include "accounts.h"
 #include "api_error.h"
 #include "router.h"
+#include "secrets.h"
 #include "sessions.h"
+#include "worker_pool.h"
 
 namespace {
 
@@ -18,23 +20,44 @@ QJsonObject signedIn(Sessions &sessions, const Account &account)
 
 } // namespace
 
-void addAccountRoutes(Router &router, Accounts &accounts, Sessions &sessions)
+void addAccountRoutes(Router &router, Accounts &accounts, Sessions &sessions, WorkerPool &workers)
 {
     using Access = Router::Access;
 
-    router.post(QStringLiteral("auth/register"), Access::Public, [&](ApiCall &call) {
+    // Hashing and checking passwords run on the workers; the rest (fields, the database,
+    // the session) stays here.
+    router.postDeferred(QStringLiteral("auth/register"), Access::Public, [&](ApiCall &call, Router::Finish finish) {
         const JsonBody body = call.json();
-        const Account account = accounts.create(
-            body.text(QStringLiteral("username")), body.text(QStringLiteral("email")),
-            body.text(QStringLiteral("password")), QDateTime::currentSecsSinceEpoch());
-        return ApiReply::created(signedIn(sessions, account));
+        const NewAccount account = accounts.checkNew(body.text(QStringLiteral("username")),
+                                                     body.text(QStringLiteral("email")),
+                                                     body.text(QStringLiteral("password")));
+        const QString password = account.password;
+        workers.run<QString>([password] { return Secrets::hashPassword(password); }, std::move(finish),
+                             [&accounts, &sessions, account](const QString &hash) {
+                                 const Account made = accounts.insert(account, hash, QDateTime::currentSecsSinceEpoch());
+                                 return ApiReply::created(signedIn(sessions, made));
+                             });
     });
 
-    router.post(QStringLiteral("auth/login"), Access::Public, [&](ApiCall &call) {
+    router.postDeferred(QStringLiteral("auth/login"), Access::Public, [&](ApiCall &call, Router::Finish finish) {
         const JsonBody body = call.json();
-        const Account account = accounts.authenticate(body.text(QStringLiteral("email")),
-                                                      body.text(QStringLiteral("password")));
-        return ApiReply::ok(signedIn(sessions, account));
+        const QString password = body.text(QStringLiteral("password"));
+        const std::optional<Credentials> stored = accounts.credentials(body.text(QStringLiteral("email")));
+        const QString hash = stored ? stored->passwordHash : QString();
+        workers.run<bool>(
+            [password, hash] {
+                if (hash.isEmpty()) {
+                    Secrets::verifyAgainstDummy(password);
+                    return false;
+                }
+                return Secrets::verifyPassword(password, hash);
+            },
+            std::move(finish),
+            [&sessions, stored](bool matches) {
+                if (!stored || !matches)
+                    throw Accounts::refusal();
+                return ApiReply::ok(signedIn(sessions, stored->account));
+            });
     });
 
     router.get(QStringLiteral("auth/me"), Access::SignedIn, [&](ApiCall &call) {

@@ -36,6 +36,14 @@ bool exists(Database &db, const QString &sql, const QString &value)
     return query.next();
 }
 
+void refuseTaken(Database &db, const QString &username, const QString &address)
+{
+    if (exists(db, QStringLiteral("SELECT 1 FROM users WHERE username = ?"), username))
+        throw ApiError::conflict(QStringLiteral("Questo nome utente è già in uso."));
+    if (exists(db, QStringLiteral("SELECT 1 FROM users WHERE email = ?"), address))
+        throw ApiError::conflict(QStringLiteral("Esiste già un account con questa e-mail."));
+}
+
 } // namespace
 
 QJsonObject Account::toJson() const
@@ -49,6 +57,13 @@ QJsonObject Account::toJson() const
 Account Accounts::create(const QString &username, const QString &email, const QString &password,
                          qint64 now)
 {
+    const NewAccount account = checkNew(username, email, password);
+    return insert(account, Secrets::hashPassword(account.password), now);
+}
+
+NewAccount Accounts::checkNew(const QString &username, const QString &email,
+                              const QString &password) const
+{
     if (!usernamePattern.match(username).hasMatch())
         throw ApiError::badRequest(QStringLiteral(
             "Il nome utente deve avere da 3 a 20 caratteri tra lettere minuscole, cifre e _."));
@@ -61,37 +76,36 @@ Account Accounts::create(const QString &username, const QString &email, const QS
             QStringLiteral("La password deve avere almeno %1 caratteri.").arg(minimumPasswordLength));
     if (length > maximumPasswordLength)
         throw ApiError::badRequest(QStringLiteral("La password è troppo lunga."));
+    // Already here so that a taken name costs no hash; insert() looks again.
+    refuseTaken(m_db, username, address);
+    return {username, address, password};
+}
 
-    // Hashing takes a while and needs no lock: done before the transaction opens.
-    const QString hash = Secrets::hashPassword(password);
-
+Account Accounts::insert(const NewAccount &account, const QString &passwordHash, qint64 now)
+{
     return m_db.write([&] {
-        if (exists(m_db, QStringLiteral("SELECT 1 FROM users WHERE username = ?"), username))
-            throw ApiError::conflict(QStringLiteral("Questo nome utente è già in uso."));
-        if (exists(m_db, QStringLiteral("SELECT 1 FROM users WHERE email = ?"), address))
-            throw ApiError::conflict(QStringLiteral("Esiste già un account con questa e-mail."));
+        refuseTaken(m_db, account.username, account.email);
         SqlStatement insert = m_db.statement(QStringLiteral(
             "INSERT INTO users (username, email, password_hash, role, created_at) "
             "VALUES (?, ?, ?, 'user', ?)"));
-        insert.bind(username).bind(address).bind(hash).bind(now).exec();
-        return Account{insert.lastInsertId(), username, address, QStringLiteral("user")};
+        insert.bind(account.username).bind(account.email).bind(passwordHash).bind(now).exec();
+        return Account{insert.lastInsertId(), account.username, account.email, QStringLiteral("user")};
     });
 }
 
-Account Accounts::authenticate(const QString &email, const QString &password)
+std::optional<Credentials> Accounts::credentials(const QString &email) const
 {
-    const QString refusal = QStringLiteral("E-mail o password non corretti.");
     SqlStatement query = m_db.statement(QStringLiteral(
         "SELECT id, username, email, role, password_hash FROM users WHERE email = ?"));
     query.bind(email.trimmed()).exec();
-    if (!query.next()) {
-        Secrets::verifyAgainstDummy(password);
-        throw ApiError::unauthorized(refusal);
-    }
-    const Account account = accountFrom(query);
-    if (!Secrets::verifyPassword(password, query.value(4).toString()))
-        throw ApiError::unauthorized(refusal);
-    return account;
+    if (!query.next())
+        return std::nullopt;
+    return Credentials{accountFrom(query), query.value(4).toString()};
+}
+
+ApiError Accounts::refusal()
+{
+    return ApiError::unauthorized(QStringLiteral("E-mail o password non corretti."));
 }
 
 std::optional<Account> Accounts::byId(qint64 id) const

@@ -1,27 +1,24 @@
 #pragma once
 
-#include <QAbstractHttpServer>
+#include <QObject>
+
+#include "http_front.h"
 
 class Router;
 class Sessions;
 class Presence;
 
-// The HTTPS front: turns each request into a routed ApiCall, checks the bearer token where
-// the route asks for one, and writes the handler's answer or the error as JSON. Every answer
-// is written before handleRequest returns; Qt 6.4's server must never be answered later.
-class ApiServer : public QAbstractHttpServer
+// Turns each request into a routed ApiCall, checks the bearer token where the route asks
+// for one, and answers with the handler's reply or the error as JSON. It lives on the thread
+// that owns the routes and the storage; requests reach it from the network thread and go
+// back through Respond, at once or, for a route that waits on a worker, later.
+class ApiServer : public QObject
 {
-    Q_OBJECT
-
 public:
-    static constexpr qsizetype maxBodyBytes = 1024 * 1024;
-
     ApiServer(const Router &router, Sessions &sessions, Presence &presence,
               QObject *parent = nullptr);
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void serve(const HttpRequest &request, const HttpFront::Respond &respond);
 
 private:
     const Router &m_router;

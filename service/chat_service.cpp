@@ -27,13 +27,26 @@ ChatService::ChatService(const ServiceOptions &options)
     , m_servers(m_db)
     , m_serverMembers(m_db, m_presence)
     , m_channels(m_db)
+    , m_passwordWork(WorkerPool::defaultWorkers(), options.passwordQueue)
 {
-    addAccountRoutes(m_router, m_accounts, m_sessions);
+    addAccountRoutes(m_router, m_accounts, m_sessions, m_passwordWork);
     addDirectMessageRoutes(m_router, m_directMessages);
     addFriendRoutes(m_router, m_friends);
     addServerRoutes(m_router, m_servers, m_serverMembers);
     addChannelRoutes(m_router, m_channels);
     m_server = std::make_unique<ApiServer>(m_router, m_sessions, m_presence);
+    HttpFront::Limits limits;
+    limits.stall = std::chrono::milliseconds(options.stallTimeoutMs);
+    // Called on the network thread: the request crosses over to the server's thread, and
+    // Respond takes the answer back.
+    m_front = std::make_unique<HttpFront>(limits, [server = m_server.get()](HttpRequest request,
+                                                                            HttpFront::Respond respond) {
+        QMetaObject::invokeMethod(
+            server, [server, request = std::move(request), respond = std::move(respond)] {
+                server->serve(request, respond);
+            },
+            Qt::QueuedConnection);
+    });
     m_checkpointer.start();
 
     if (options.demo) {
@@ -110,7 +123,5 @@ ChatService::~ChatService() = default;
 
 quint16 ChatService::listen(const TlsFiles &tls, const QHostAddress &address, quint16 port)
 {
-    // Qt 6.4 takes the TLS identity before listen(); the server then only speaks HTTPS.
-    m_server->sslSetup(tls.certificate, tls.key);
-    return m_server->listen(address, port);
+    return m_front->listen(tls, address, port);
 }

@@ -8,6 +8,7 @@
 
 #include "accounts.h"
 #include "api_server.h"
+#include "http_front.h"
 #include "channels.h"
 #include "database.h"
 #include "direct_messages.h"
@@ -18,13 +19,15 @@
 #include "servers.h"
 #include "sessions.h"
 #include "wal_checkpointer.h"
+#include "worker_pool.h"
 
 struct ServiceOptions;
 struct TlsFiles;
 
 // Everything the service is, wired together: database, account and session stores, presence,
 // direct messages, friends, servers and their channels, the routes, and the HTTPS front that
-// serves them.
+// serves them. The front runs on a network thread of its own and password hashing on worker
+// threads; everything else, storage included, stays on the thread that made this object.
 class ChatService
 {
 public:
@@ -54,8 +57,11 @@ private:
     Servers m_servers;
     ServerMembers m_serverMembers;
     Channels m_channels;
+    WorkerPool m_passwordWork;
     Router m_router;
     std::unique_ptr<ApiServer> m_server;
+    // After the server: stopped first, so that no request reaches a server that is gone.
+    std::unique_ptr<HttpFront> m_front;
     // Last, so it is gone before the stores its posts go through.
     int m_demoChatIntervalMs = 0;
     QTimer m_demoChat;

@@ -17,6 +17,16 @@ namespace {
         QStringLiteral("Il campo \"%1\" manca o non è del tipo richiesto.").arg(key));
 }
 
+// A JSON string may escape half of a surrogate pair (\ud800) alone. Such a text has no
+// UTF-8 form, so what the database kept would differ from what the answer echoes: refused.
+QString checkedText(const QString &key, const QString &text)
+{
+    if (!text.isValidUtf16())
+        throw ApiError::badRequest(
+            QStringLiteral("Il campo \"%1\" contiene caratteri non validi.").arg(key));
+    return text;
+}
+
 } // namespace
 
 JsonBody JsonBody::parse(const QByteArray &bytes)
@@ -34,7 +44,7 @@ QString JsonBody::text(const QString &key) const
     const QJsonValue value = m_object.value(key);
     if (!value.isString())
         refuseKey(key);
-    return value.toString();
+    return checkedText(key, value.toString());
 }
 
 qint64 JsonBody::integer(const QString &key) const
@@ -60,7 +70,7 @@ QStringList JsonBody::textList(const QString &key) const
     for (const QJsonValue item : value.toArray()) {
         if (!item.isString())
             refuseKey(key);
-        list.append(item.toString());
+        list.append(checkedText(key, item.toString()));
     }
     return list;
 }

@@ -40,7 +40,12 @@ bool matches(const QStringList &pattern, const QStringList &segments, QList<qint
 
 void Router::add(QByteArray method, const QString &pattern, Access access, Handler handler)
 {
-    m_routes.append({std::move(method), pattern.split(u'/'), access, std::move(handler)});
+    m_routes.append({std::move(method), pattern.split(u'/'), access, std::move(handler), {}});
+}
+
+void Router::postDeferred(const QString &pattern, Access access, DeferredHandler handler)
+{
+    m_routes.append({"POST", pattern.split(u'/'), access, {}, std::move(handler)});
 }
 
 Router::Match Router::match(const QByteArray &method, const QString &path) const

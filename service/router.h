@@ -18,13 +18,21 @@ class Router
 public:
     enum class Access { Public, SignedIn };
     using Handler = std::function<ApiReply(ApiCall &)>;
+    // How a route that answers later gives its answer, once, on the thread that serves
+    // requests: with the work that makes it, whose exceptions become refusals exactly as a
+    // Handler's would.
+    using Finish = std::function<void(const std::function<ApiReply()> &)>;
+    // A route whose answer waits for slow work elsewhere (password hashing): it starts that
+    // work and returns at once; the work ends by calling Finish.
+    using DeferredHandler = std::function<void(ApiCall &, Finish)>;
 
     struct Route
     {
         QByteArray method; // "GET", "POST"
         QStringList segments;
         Access access;
-        Handler handler;
+        Handler handler;          // one of these two is set
+        DeferredHandler deferred;
     };
 
     struct Found
@@ -50,6 +58,8 @@ public:
     {
         add("POST", pattern, access, std::move(handler));
     }
+
+    void postDeferred(const QString &pattern, Access access, DeferredHandler handler);
 
     Match match(const QByteArray &method, const QString &path) const;
 

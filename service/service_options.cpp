@@ -62,7 +62,16 @@ std::variant<ServiceOptions, ServiceOptions::Usage> ServiceOptions::parse(const 
         QStringLiteral("demo-chat-interval"),
         QStringLiteral("With --demo, two demo friends post a line, one in a thread and one in a channel, every SECONDS to twice that (default 10)."),
         QStringLiteral("SECONDS"));
-    parser.addOptions({listen, data, demo, tokenLifetime, demoPassword, demoChatInterval});
+    const QCommandLineOption stallTimeout(
+        QStringLiteral("stall-timeout-ms"),
+        QStringLiteral("Milliseconds a client gets for its TLS handshake, for each request from its first byte to its last, and for reading an answer (default 15000)."),
+        QStringLiteral("MS"));
+    const QCommandLineOption passwordQueue(
+        QStringLiteral("password-queue"),
+        QStringLiteral("Sign-ins and registrations whose password may wait for hashing at once; more are refused with 503 (default 32)."),
+        QStringLiteral("N"));
+    parser.addOptions({listen, data, demo, tokenLifetime, demoPassword, demoChatInterval,
+                       stallTimeout, passwordQueue});
 
     if (!parser.parse(arguments))
         return Usage{parser.errorText() + u'\n' + parser.helpText(), true};
@@ -90,6 +99,18 @@ std::variant<ServiceOptions, ServiceOptions::Usage> ServiceOptions::parse(const 
         options.tokenLifetimeSeconds = parser.value(tokenLifetime).toLongLong(&ok);
         if (!ok || options.tokenLifetimeSeconds <= 0)
             return Usage{QStringLiteral("--token-lifetime wants a positive number of seconds"), true};
+    }
+    if (parser.isSet(stallTimeout)) {
+        bool ok = false;
+        options.stallTimeoutMs = parser.value(stallTimeout).toInt(&ok);
+        if (!ok || options.stallTimeoutMs < 100 || options.stallTimeoutMs > 3600 * 1000)
+            return Usage{QStringLiteral("--stall-timeout-ms wants milliseconds between 100 and 3600000"), true};
+    }
+    if (parser.isSet(passwordQueue)) {
+        bool ok = false;
+        options.passwordQueue = parser.value(passwordQueue).toInt(&ok);
+        if (!ok || options.passwordQueue < 1 || options.passwordQueue > 10000)
+            return Usage{QStringLiteral("--password-queue wants a number between 1 and 10000"), true};
     }
     return options;
 }

@@ -16,6 +16,11 @@ struct ServiceOptions
     QString demoPassword = QStringLiteral("murvo-demo"); // every demo user's, printed at start
     int demoChatIntervalSeconds = 10; // the chatty demo friend posts every 1-2x this long
     qint64 tokenLifetimeSeconds = 30 * 24 * 3600;
+    // A client gets this long for its TLS handshake and each request, and for reading an answer.
+    int stallTimeoutMs = 15000;
+    // Password hashes and checks waiting or running at once; more are refused with 503. At a
+    // quarter of a second each, the last of them waits about 8 s on one worker.
+    int passwordQueue = 32;
 
     struct Usage
     {
