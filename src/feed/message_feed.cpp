@@ -21,10 +21,6 @@ QCoro::Task<std::optional<QString>> signedInUsername()
     co_return records::toText(username);
 }
 
-// How far back one poll pages to close a gap after a burst: past that many pages it shows
-// what it fetched, which bounds what one poll costs however long the view was not polling.
-constexpr int gapPageLimit = 20;
-
 std::optional<qint64> integerId(const QCborValue &message)
 {
     const QCborValue id = records::field(message, u"id");
@@ -268,7 +264,7 @@ QCoro::Task<> MessageFeed::pollOnce()
         // than one page holds. Page back until the pages reach what is shown or the start of
         // the history, so the burst is shown whole and in order, not just its newest page.
         // An empty list has no gap to close: the newest page is what a full load would show.
-        for (int pagesBack = 0; pagesBack < gapPageLimit; ++pagesBack) {
+        for (int pagesBack = 0; pagesBack < m_gapPageLimit; ++pagesBack) {
             const std::optional<qint64> newest = m_messages->newestId();
             if (!newest || !oldest || *oldest <= *newest || page.size() < Conversation::pageSize
                 || !m_conversation)

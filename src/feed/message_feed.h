@@ -63,6 +63,11 @@ public:
     QString error() const { return m_error; }
     QString draft() const { return m_draft; }
     void setDraft(const QString &draft);
+    // How many older pages one poll fetches at most to close the gap after a burst; past
+    // them it shows what it fetched, so one poll costs a bounded amount however long the
+    // view went without polling.
+    int gapPageLimit() const { return m_gapPageLimit; }
+    void setGapPageLimit(int pages) { m_gapPageLimit = pages; }
 
     // The first load and the poll timer; called by the view once it is shown (QML does it
     // on completion).
@@ -119,4 +124,5 @@ private:
     bool m_sending = false;
     QString m_error;
     QString m_draft;
+    int m_gapPageLimit = 20;
 };

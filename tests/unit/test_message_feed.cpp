@@ -263,23 +263,28 @@ private slots:
     void burstsBetweenPolls_data()
     {
         QTest::addColumn<int>("count");
+        QTest::addColumn<int>("pageLimit"); // 0: the feed's own
         QTest::addColumn<int>("requests");
         QTest::addColumn<int>("shown"); // the newest this many of the burst
 
-        QTest::newRow("one page holds them and the newest shown") << 49 << 1 << 49;
-        QTest::newRow("exactly a page") << 50 << 2 << 50;
-        QTest::newRow("120 at once") << 120 << 3 << 120;
-        QTest::newRow("past the page limit") << 1100 << 21 << 1050;
+        QTest::newRow("one page holds them and the newest shown") << 49 << 0 << 1 << 49;
+        QTest::newRow("exactly a page") << 50 << 0 << 2 << 50;
+        QTest::newRow("120 at once") << 120 << 0 << 3 << 120;
+        // A lower limit than the feed's own keeps the burst small enough to write quickly.
+        QTest::newRow("past the page limit") << 260 << 3 << 4 << 200;
     }
 
     void burstsBetweenPolls()
     {
         QFETCH(int, count);
+        QFETCH(int, pageLimit);
         QFETCH(int, requests);
         QFETCH(int, shown);
         QByteArray other;
         const qint64 thread = freshThread(3, &other);
         Screen screen = openScreen(thread, false);
+        if (pageLimit > 0)
+            screen.feed->setGapPageLimit(pageLimit);
         QCoro::waitFor(screen.feed->fullLoad());
         const QList<qint64> before = idsOf(screen.model());
         QCOMPARE(before.size(), 3);
