@@ -6,13 +6,21 @@
 #include <QPointer>
 #include <QUrl>
 
-#include <QCoro/QCoroNetworkReply>
-
 #include "app_settings.h"
 #include "json_writer.h"
 #include "network_access.h"
 #include "record_error.h"
+#include "reply_wait.h"
 #include "response_decoding.h"
+
+namespace {
+
+QString silentText(const QString &host)
+{
+    return host + QStringLiteral(" non risponde. Controlla la connessione e riprova.");
+}
+
+} // namespace
 
 ApiClient::ApiClient(std::optional<QString> token) : m_token(std::move(token)) {}
 
@@ -54,19 +62,28 @@ QCoro::Task<ApiClient::Attempt> ApiClient::attempt(QString address, Sender sende
         r->deleteLater();
     });
 
-    const bool finished = co_await qCoro(reply).waitForFinished(AppSettings::instance().attemptTimeout);
-    if (!finished) {
+    ReplyWait wait(reply, AppSettings::instance().attemptTimeout);
+    const ReplyWait::Outcome outcome = co_await wait.end();
+    Attempt result;
+    result.requestSent = wait.requestSent();
+    if (outcome != ReplyWait::Outcome::Finished) {
         reply->abort();
-        co_return Attempt{std::nullopt, true};
+        // An endless or huge answer counts as one that is not JSON.
+        if (outcome == ReplyWait::Outcome::Oversize)
+            result.response = HttpResponse{};
+        result.timedOut = outcome == ReplyWait::Outcome::TimedOut;
+        co_return result;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        co_return Attempt{}; // no HTTP answer: refused, unresolved, TLS failure, cut short
+        co_return result; // no HTTP answer: refused, unresolved, TLS failure, cut short
     HttpResponse response;
     response.status = status.toInt();
     response.contentType = reply->rawHeader("Content-Type");
-    response.body = reply->readAll();
-    co_return Attempt{std::move(response), false};
+    if (reply->bytesAvailable() <= ReplyWait::maxBody)
+        response.body = reply->readAll();
+    result.response = std::move(response);
+    co_return result;
 }
 
 QCoro::Task<QCborMap> ApiClient::request(QString route, Sender sender) const
@@ -84,11 +101,16 @@ QCoro::Task<QCborMap> ApiClient::request(QString route, Sender sender) const
             used = std::move(first.response);
     }
 
+    // A POST that went out and then met silence or a dropped connection may have been carried
+    // out: sending it again could post a message, a group or a request twice.
+    if (!first.response && sender.form != Form::Read && first.requestSent)
+        throw ApiException(silentText(host));
+
     if (!answer) {
         Attempt second = co_await attempt(fallbackAddress(route), sender);
         if (!second.response) {
             if (second.timedOut)
-                throw ApiException(host + QStringLiteral(" non risponde. Controlla la connessione e riprova."));
+                throw ApiException(silentText(host));
             throw ApiException(QStringLiteral("Impossibile raggiungere ") + host
                                + QStringLiteral(". Controlla la connessione."));
         }

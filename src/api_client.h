@@ -15,7 +15,9 @@
 // The client of the chat service. Cheap to make: each operation makes one with the token stored
 // at that moment. Every request goes through request(): the path address first, the
 // index.php?r= address when the first gives no JSON object, each attempt bounded in time, and
-// every failure turned into an ApiException with a text for the user.
+// every failure turned into an ApiException with a text for the user. A POST is sent to the
+// second address only when the first one answered with something else than JSON or was never
+// reached: one that went out and met silence may have been carried out already.
 class ApiClient
 {
 public:
@@ -75,6 +77,7 @@ private:
     {
         std::optional<HttpResponse> response;
         bool timedOut = false;
+        bool requestSent = false; // the request reached the wire before the attempt ended
     };
     QCoro::Task<Attempt> attempt(QString address, Sender sender) const;
 

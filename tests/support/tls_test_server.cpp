@@ -253,6 +253,12 @@ private:
             m_socket->disconnectFromHost();
             return;
         }
+        if (response.action == TestResponse::Action::Reset) {
+            m_closing = true;
+            m_socket->abort();
+            drop();
+            return;
+        }
         write(response, keepAlive, headOnly);
     }
 

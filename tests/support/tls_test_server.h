@@ -29,6 +29,7 @@ struct TestResponse
         Respond,
         Silent, // never answer; the connection stays open and ignores anything else on it
         Close,  // drop the connection without an answer
+        Reset,  // abort the connection at once, as a crashed peer would
     };
 
     int status = 200;

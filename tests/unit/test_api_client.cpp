@@ -4,6 +4,8 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QHostAddress>
+#include <QMap>
+#include <QSet>
 #include <QTcpServer>
 #include <QTest>
 
@@ -12,12 +14,14 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "api_client.h"
 #include "app_harness.h"
 #include "app_settings.h"
 #include "json_writer.h"
 #include "record_error.h"
+#include "settings_scope.h"
 #include "tls_test_server.h"
 
 Q_DECLARE_METATYPE(TestResponse)
@@ -102,6 +106,7 @@ Outcome get(const QString &route, std::optional<QString> token = std::nullopt)
 struct Service
 {
     Service() { useTestServer(server); }
+    SettingsScope restore; // the host and whatever else a test changes go back afterwards
     TlsTestServer server;
 
     QString expected(QString text) const { return text.replace(QStringLiteral("%host"), server.host()); }
@@ -115,14 +120,10 @@ struct Service
 class AttemptLimit
 {
 public:
-    explicit AttemptLimit(std::chrono::milliseconds limit) : m_old(AppSettings::instance().attemptTimeout)
-    {
-        AppSettings::instance().attemptTimeout = limit;
-    }
-    ~AttemptLimit() { AppSettings::instance().attemptTimeout = m_old; }
+    explicit AttemptLimit(std::chrono::milliseconds limit) { AppSettings::instance().attemptTimeout = limit; }
 
 private:
-    std::chrono::milliseconds m_old;
+    SettingsScope m_restore;
 };
 
 // A port on 127.0.0.1 that was free a moment ago, so nothing answers there.
@@ -499,6 +500,148 @@ private slots:
         service.server.setHandler(answering(first, second));
         QCOMPARE(get(QStringLiteral("auth/me")).describe(), service.expected(expected));
         QVERIFY(service.fallbackAsked());
+    }
+
+    // A POST that went out and met silence or a dropped connection may have been carried out,
+    // so it is never sent again; one that never left, or was answered with something else than
+    // JSON, still goes to the second address. Reads always do.
+    void postsAreNotReplayed_data()
+    {
+        QTest::addColumn<ApiClient::Form>("form");
+        QTest::addColumn<TestResponse>("first");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("secondAddressAsked");
+
+        using F = ApiClient::Form;
+        using A = TestResponse::Action;
+        const QString ok = R"(answer {"from":"fallback"})";
+        QTest::newRow("send, silent") << F::Send << withAction(A::Silent) << silentHost << false;
+        QTest::newRow("send, answered too late") << F::Send << delayed(TestResponse::json(201, "{}"), 1500)
+                                                 << silentHost << false;
+        QTest::newRow("send, closed after reading") << F::Send << withAction(A::Close) << silentHost << false;
+        QTest::newRow("send, reset after reading") << F::Send << withAction(A::Reset, 50) << silentHost << false;
+        QTest::newRow("act, silent") << F::Act << withAction(A::Silent) << silentHost << false;
+        QTest::newRow("credentials, closed") << F::Credentials << withAction(A::Close) << silentHost << false;
+        QTest::newRow("send, HTML answer") << F::Send << TestResponse::routeNotFoundHtml() << ok << true;
+        QTest::newRow("send, empty 200") << F::Send << TestResponse::raw(200, "", "") << ok << true;
+        QTest::newRow("read, silent") << F::Read << withAction(A::Silent) << ok << true;
+        QTest::newRow("read, closed") << F::Read << withAction(A::Close) << ok << true;
+    }
+
+    void postsAreNotReplayed()
+    {
+        QFETCH(ApiClient::Form, form);
+        QFETCH(TestResponse, first);
+        QFETCH(QString, expected);
+        QFETCH(bool, secondAddressAsked);
+
+        const AttemptLimit limit(800ms);
+        Service service;
+        service.server.setHandler(answering(first, TestResponse::json(200, R"({"from":"fallback"})")));
+        QCborMap body;
+        body.insert(QStringLiteral("body"), QStringLiteral("ciao"));
+        const ApiClient::Sender sender{form, body};
+        QCOMPARE(run(ApiClient(QStringLiteral("tok")).request(QStringLiteral("dm/threads/1/send"), sender)).describe(),
+                 service.expected(expected));
+        QCOMPARE(service.fallbackAsked(), secondAddressAsked);
+    }
+
+    // A POST that could not even be sent is safe to send to the second address.
+    void postNeverSentGoesToTheFallback()
+    {
+        const SettingsScope restore;
+        TlsTestServer untrusted; // its certificate is refused before a byte of the request leaves
+        untrusted.setHandler(answering(TestResponse::json(200, "{}"), TestResponse::json(200, "{}")));
+        AppSettings::instance().host = untrusted.host();
+        const ApiClient::Sender sender{ApiClient::Form::Send, QCborMap{{QStringLiteral("body"), QStringLiteral("x")}}};
+        // "non risponde" would mean the pipeline gave up after the first address.
+        QCOMPARE(run(ApiClient(QStringLiteral("tok")).request(QStringLiteral("dm/threads/1/send"), sender)).describe(),
+                 QStringLiteral("Impossibile raggiungere %1. Controlla la connessione.").arg(untrusted.host()));
+        QVERIFY(untrusted.requests().isEmpty());
+    }
+
+    // An answer is not read past 16 MiB: a broken or hostile service cannot fill the client's
+    // memory with one endless body. Such an answer counts as one that is not JSON.
+    void oversizeAnswers_data()
+    {
+        QTest::addColumn<int>("firstSize");
+        QTest::addColumn<int>("secondSize");
+        QTest::addColumn<int>("answerSize"); // of the answer used; 0: none was valid
+
+        constexpr int limit = 16 * 1024 * 1024;
+        QTest::newRow("first over the limit") << limit + 4096 << 10 << 10;
+        QTest::newRow("both over the limit") << limit + 1 << limit + 4096 << 0;
+        QTest::newRow("exactly the limit is read") << limit << 10 << limit;
+    }
+
+    void oversizeAnswers()
+    {
+        QFETCH(int, firstSize);
+        QFETCH(int, secondSize);
+        QFETCH(int, answerSize);
+
+        // A JSON object of exactly the given size: {"pad":"xxx…"}.
+        const auto padded = [](int size) {
+            constexpr int frame = 10; // {"pad":""}
+            return QByteArray("{\"pad\":\"") + QByteArray(size - frame, 'x') + QByteArray("\"}");
+        };
+        Service service;
+        service.server.setHandler(answering(TestResponse::json(200, padded(firstSize)),
+                                            TestResponse::json(200, padded(secondSize))));
+        const Outcome outcome = get(QStringLiteral("auth/me"));
+        if (answerSize == 0) {
+            QCOMPARE(outcome.describe(), invalid);
+        } else {
+            QVERIFY2(outcome.answer, qPrintable(outcome.describe().left(200)));
+            QCOMPARE(int(writeJson(QCborValue(*outcome.answer)).size()), answerSize);
+        }
+    }
+
+    // Many attempts ending at the worst moments: answers, closes and resets landing right at
+    // the time limit, while the client aborts the attempt it gave up on. Every call must end
+    // with one of the pipeline's outcomes, and nothing may touch a finished attempt.
+    void attemptsEndingAtTheWorstMoment()
+    {
+        constexpr int limitMs = 40;
+        const AttemptLimit limit(std::chrono::milliseconds(limitMs));
+        Service service;
+        int served = 0;
+        service.server.setHandler([&served](const TestRequest &) {
+            const int n = served++;
+            TestResponse response = (n % 5 == 0) ? TestResponse::routeNotFoundHtml()
+                                                 : TestResponse::json(200, R"({"ok":1})");
+            if (n % 4 == 1)
+                response.action = TestResponse::Action::Close;
+            else if (n % 4 == 3)
+                response.action = TestResponse::Action::Reset;
+            response.delayMs = limitMs - 6 + (n * 7) % 13; // from just before to just after
+            return response;
+        });
+
+        const QSet<QString> possible{QStringLiteral(R"(answer {"ok":1})"), service.expected(silentHost),
+                                     service.expected(unreachable), invalid};
+        QMap<QString, int> seen;
+        const ApiClient client(QStringLiteral("tok")); // outlives every call it makes
+        for (int batch = 0; batch < 25; ++batch) {
+            std::vector<QCoro::Task<Outcome>> calls;
+            for (int i = 0; i < 6; ++i) { // as many as the client opens connections to one host
+                const ApiClient::Sender sender{ApiClient::Form::Read, {}};
+                calls.push_back(capture(client.request(QStringLiteral("auth/me"), sender)));
+            }
+            const QList<Outcome> outcomes = QCoro::waitFor([](std::vector<QCoro::Task<Outcome>> running) -> QCoro::Task<QList<Outcome>> {
+                QList<Outcome> results;
+                for (auto &call : running)
+                    results.append(co_await std::move(call));
+                co_return results;
+            }(std::move(calls)));
+            for (const Outcome &outcome : outcomes) {
+                QVERIFY2(possible.contains(outcome.describe()), qPrintable(outcome.describe()));
+                ++seen[outcome.describe()];
+            }
+        }
+        // The limit was crossed both ways: some calls were answered in time, some not.
+        const int answered = seen.value(QStringLiteral(R"(answer {"ok":1})"));
+        QVERIFY2(answered > 0 && answered < 150, qPrintable(QString::number(answered)));
     }
 
     // Signing out goes on locally whatever the service does.
