@@ -19,4 +19,10 @@ Window {
         initialItem: Gate {}
         Component.onCompleted: Navigation.stack = stack
     }
+
+    // Signing out ends on the login screen wherever the user has gone meanwhile.
+    Connections {
+        target: SessionEvents
+        function onSignedOut() { Navigation.resetTo("LoginScreen.qml") }
+    }
 }

@@ -5,6 +5,7 @@
 #include "api_client.h"
 #include "failure_text.h"
 #include "records.h"
+#include "session_events.h"
 #include "session_store.h"
 
 ProfileTabState::ProfileTabState(QObject *parent) : QObject(parent) {}
@@ -51,7 +52,6 @@ QCoro::Task<> ProfileTabState::loadProfile()
 
 QCoro::Task<> ProfileTabState::signOut()
 {
-    QPointer<ProfileTabState> self(this);
     try {
         const std::optional<QString> token = co_await SessionStore::read();
         if (token) {
@@ -63,6 +63,7 @@ QCoro::Task<> ProfileTabState::signOut()
         // The token could not be cleared: stay signed in, say nothing.
         co_return;
     }
-    if (self)
-        emit toLogin();
+    // Not this tab's own signal: the tab may be gone by now, and the user must still land on
+    // the login screen.
+    emit SessionEvents::instance()->signedOut();
 }

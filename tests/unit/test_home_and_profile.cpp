@@ -455,12 +455,9 @@ void TestHomeAndProfile::leavingProfileDuringLogout()
 
     QTRY_VERIFY(!signedIn.session().contains("token"));
     QCOMPARE(signedIn.session(), QJsonObject({{"lastServer", 7}}));
-    // One more trip through the worker pool, so the sign-out has surely resumed after its write.
-    QCoro::waitFor(SessionStore::read());
-    QCoreApplication::processEvents();
-    QCOMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
+    // The section that started the sign-out is gone, yet the user lands on the login screen.
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
     QCOMPARE(app.stackDepth(), 1);
-    QCOMPARE(signedIn.sectionTitle(), QStringLiteral("DmDesktop"));
 }
 
 QTEST_MAIN(TestHomeAndProfile)
