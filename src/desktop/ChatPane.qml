@@ -82,7 +82,7 @@ Rectangle {
         readonly property bool hasTopic: pane.topic.length > 0
         readonly property real inner: width - 32
 
-        Text {
+        PlainText {
             id: titleText
             objectName: "paneTitle"
             x: 16
@@ -94,7 +94,7 @@ Rectangle {
             font: Typography.make(16, Font.Bold)
             color: Theme.onSurface
         }
-        Text {
+        PlainText {
             objectName: "paneTopic"
             visible: header.hasTopic
             x: titleText.x + titleText.width
@@ -196,7 +196,7 @@ Rectangle {
                     radius: 6
                     opacity: parent.pressed ? 0.10 : parent.hovered ? 0.06 : 0
                 }
-                contentItem: Text {
+                contentItem: PlainText {
                     text: modelData
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -216,7 +216,7 @@ Rectangle {
         radius: 8
         color: Desk.input
 
-        Text {
+        PlainText {
             id: plus
             objectName: "composerPlus"
             x: 14
@@ -240,7 +240,7 @@ Rectangle {
 
             FontMetrics { id: fieldMetrics; font: field.font }
 
-            T.TextArea.flickable: T.TextArea {
+            T.TextArea.flickable: PlainTextArea {
                 id: field
                 objectName: "composerField"
                 topPadding: 4
@@ -269,7 +269,7 @@ Rectangle {
                     }
                 }
 
-                Text {
+                PlainText {
                     objectName: "composerHint"
                     visible: field.length === 0 && field.preeditText.length === 0
                     y: field.topPadding
@@ -290,7 +290,7 @@ Rectangle {
             height: 40
             hoverEnabled: true
             onClicked: pane.emojiTrayOpen = !pane.emojiTrayOpen
-            contentItem: Text {
+            contentItem: PlainText {
                 text: "\u{1F60A}"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

@@ -16,7 +16,7 @@ Rectangle {
     radius: size / 2
     color: Desk.avatarColor(name)
 
-    Text {
+    PlainText {
         objectName: "avatarLetter"
         anchors.centerIn: parent
         text: Desk.avatarLetter(root.name)

@@ -17,7 +17,7 @@ T.ToolTip {
     rightPadding: 8
     closePolicy: T.Popup.NoAutoClose
 
-    contentItem: Text {
+    contentItem: PlainText {
         text: tip.text
         font: Typography.bodySmall
         color: Theme.inverseOnSurface

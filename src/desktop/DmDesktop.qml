@@ -33,7 +33,7 @@ Rectangle {
             width: parent.width
             height: 56
 
-            Text {
+            PlainText {
                 anchors { left: parent.left; leftMargin: 16; right: refreshButton.left; verticalCenter: parent.verticalCenter }
                 text: "Messaggi diretti"
                 elide: Text.ElideRight
@@ -108,7 +108,7 @@ Rectangle {
                     }
                     Column {
                         anchors { left: avatar.right; leftMargin: 12; right: parent.right; verticalCenter: parent.verticalCenter }
-                        Text {
+                        PlainText {
                             objectName: "threadLabel"
                             width: parent.width
                             text: tile.label
@@ -117,7 +117,7 @@ Rectangle {
                             font: Typography.make(14, Font.Normal)
                             color: Theme.onSurface
                         }
-                        Text {
+                        PlainText {
                             objectName: "threadPreview"
                             width: parent.width
                             visible: tile.preview.length > 0
@@ -125,7 +125,6 @@ Rectangle {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             wrapMode: Text.NoWrap
-                            textFormat: Text.PlainText
                             font: Typography.make(12, Font.Normal)
                             color: Desk.muted
                         }
@@ -141,7 +140,7 @@ Rectangle {
         objectName: "paneArea"
         anchors { left: column.right; right: parent.right; top: parent.top; bottom: parent.bottom }
 
-        Text {
+        PlainText {
             objectName: "noSelection"
             anchors.centerIn: parent
             visible: dm.paneIdentity === ""

@@ -45,7 +45,7 @@ Item {
             height: visible ? implicitHeight : 0
             spacing: 0
 
-            Text {
+            PlainText {
                 objectName: "authorLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.authorLabel
@@ -53,7 +53,7 @@ Item {
                 color: Theme.onSurface
             }
             Item { width: 6; height: 1 }
-            Text {
+            PlainText {
                 objectName: "messageTime"
                 text: row.createdAt
                 font: Typography.make(12, Font.Normal)
@@ -71,7 +71,7 @@ Item {
                 hoverEnabled: true
                 focusPolicy: Qt.NoFocus
                 onClicked: row.deleteRequested(row.messageId)
-                contentItem: Text {
+                contentItem: PlainText {
                     text: "\u{1F5D1}"
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -88,12 +88,11 @@ Item {
             }
         }
 
-        Text {
+        PlainText {
             objectName: "messageBody"
             width: parent.width
             text: row.body
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
             font: Typography.make(15, Font.Normal)
             color: Theme.onSurface
         }

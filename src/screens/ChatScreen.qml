@@ -45,7 +45,7 @@ Rectangle {
         visible: chat.feed.error !== ""
         height: visible ? errorText.implicitHeight + 24 : 0
         color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.12)
-        Text {
+        PlainText {
             id: errorText
             objectName: "errorText"
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Murvo
 
 // The phone screens' composer: a field of one to four lines (scrolling beyond) bound to the
@@ -28,7 +27,7 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
 
-            T.TextArea {
+            PlainTextArea {
                 id: field
                 objectName: "composerField"
                 readonly property real lineHeight: fontMetrics.height
@@ -63,7 +62,7 @@ Rectangle {
 
                 FontMetrics { id: fontMetrics; font: field.font }
 
-                Text {
+                PlainText {
                     objectName: "composerHint"
                     x: field.leftPadding
                     y: field.topPadding

@@ -62,7 +62,7 @@ Rectangle {
         }
     }
 
-    Text {
+    PlainText {
         id: errorLine
         objectName: "errorText"
         anchors { top: addRow.bottom; left: parent.left; right: parent.right; margins: 16 }
@@ -135,7 +135,7 @@ Rectangle {
         Item {
             readonly property var rows: parent ? parent.list : null
 
-            Text {
+            PlainText {
                 objectName: "noFriendsText"
                 anchors.centerIn: parent
                 visible: rows !== null && rows.count === 0
@@ -272,7 +272,7 @@ Rectangle {
             Item {
                 anchors { top: blockRow.bottom; topMargin: 8; left: parent.left; right: parent.right; bottom: parent.bottom }
 
-                Text {
+                PlainText {
                     objectName: "noBlockedText"
                     anchors.centerIn: parent
                     visible: friendsState.blocked.count === 0

@@ -37,14 +37,14 @@ Rectangle {
             size: 56
             color: Theme.error
         }
-        Text {
+        PlainText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "Avvio non riuscito"
             font: Typography.titleLarge
             color: Theme.onSurface
         }
-        Text {
+        PlainText {
             objectName: "gateErrorText"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter

@@ -72,7 +72,7 @@ Rectangle {
             onClicked: Navigation.push("RegisterScreen.qml")
         }
         Item { width: 1; height: 8 }
-        Text {
+        PlainText {
             objectName: "versionText"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Murvo v" + AppInfo.version

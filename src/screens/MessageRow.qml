@@ -20,7 +20,7 @@ Item {
         id: column
         anchors { left: parent.left; right: deleteButton.left; leftMargin: 16; rightMargin: 8; verticalCenter: parent.verticalCenter }
         spacing: 2
-        Text {
+        PlainText {
             objectName: "messageTitle"
             width: parent.width
             // An author-less message shows only its time.
@@ -29,7 +29,7 @@ Item {
             color: Theme.onSurfaceVariant
             elide: Text.ElideRight
         }
-        Text {
+        PlainText {
             objectName: "messageBody"
             width: parent.width
             text: row.body

@@ -25,7 +25,7 @@ Rectangle {
     Item {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
 
-        Text {
+        PlainText {
             objectName: "profileStatus"
             visible: !profile.loaded
             anchors.centerIn: parent
@@ -51,7 +51,7 @@ Rectangle {
                 source: "qrc:/Murvo/assets/logo.png"
             }
             Item { width: 1; height: 12 }
-            Text {
+            PlainText {
                 objectName: "profileName"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -60,7 +60,7 @@ Rectangle {
                 font: Typography.headlineSmall
                 color: Theme.onSurface
             }
-            Text {
+            PlainText {
                 objectName: "profileLine"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -70,7 +70,7 @@ Rectangle {
                 color: Theme.onSurfaceVariant
             }
             Item { width: 1; height: 16 }
-            Text {
+            PlainText {
                 objectName: "profileNote"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

@@ -65,7 +65,7 @@ Rectangle {
             width: parent.width - 48
             spacing: 16
             visible: !threadsState.loading && threadsState.errorText !== "" && body.empty
-            Text {
+            PlainText {
                 objectName: "errorText"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -82,7 +82,7 @@ Rectangle {
             }
         }
 
-        Text {
+        PlainText {
             objectName: "emptyText"
             anchors.centerIn: parent
             width: parent.width - 48

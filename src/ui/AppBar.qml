@@ -27,8 +27,9 @@ Rectangle {
         onClicked: root.backClicked()
     }
 
-    Text {
+    PlainText {
         id: titleText
+        objectName: "appBarTitle"
         anchors.left: root.backVisible ? backButton.right : parent.left
         anchors.leftMargin: root.backVisible ? 8 : 16
         anchors.right: actionRow.left

@@ -32,7 +32,7 @@ T.Dialog {
     // Dark, not the light grey that a default overlay gives on a dark theme.
     T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.5) }
 
-    header: Text {
+    header: PlainText {
         objectName: "dialogTitle"
         text: dialog.title
         visible: text.length > 0

@@ -23,7 +23,7 @@ T.Button {
     focusPolicy: Qt.StrongFocus
     font: Typography.labelLarge
 
-    contentItem: Text {
+    contentItem: PlainText {
         text: control.text
         font: control.font
         color: control.enabled ? control.labelColor : Theme.onSurface

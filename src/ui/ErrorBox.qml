@@ -13,7 +13,7 @@ Rectangle {
     radius: 8
     color: Qt.rgba(0.957, 0.263, 0.212, 0.12)
 
-    Text {
+    PlainText {
         id: message
         x: 12
         y: 12

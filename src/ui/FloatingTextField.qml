@@ -49,7 +49,7 @@ T.TextField {
     }
 
     // The hint (placeholderText) shows only once the label has moved out of the way.
-    Text {
+    PlainText {
         objectName: "fieldHint"
         x: control.leftPadding
         width: control.width - control.leftPadding - control.rightPadding
@@ -88,7 +88,7 @@ T.TextField {
             visible: control.labelFloating
         }
 
-        Text {
+        PlainText {
             id: labelText
             x: control.labelFloating ? 4 : 0
             anchors.verticalCenter: parent.verticalCenter

@@ -21,7 +21,7 @@ Rectangle {
     radius: size / 2
     color: Theme.primaryContainer
 
-    Text {
+    PlainText {
         objectName: "avatarLetter"
         anchors.centerIn: parent
         text: root.letter

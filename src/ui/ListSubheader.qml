@@ -2,7 +2,7 @@ import QtQuick
 import Murvo
 
 // A heading inside a list that names the rows under it.
-Text {
+PlainText {
     width: ListView.view ? ListView.view.width : implicitWidth
     leftPadding: 16
     rightPadding: 16

@@ -39,7 +39,7 @@ T.ItemDelegate {
             anchors.rightMargin: trailingRow.children.length > 0 ? 8 : 0
             anchors.verticalCenter: parent.verticalCenter
 
-            Text {
+            PlainText {
                 objectName: "tileTitle"
                 width: parent.width
                 text: control.title
@@ -48,7 +48,7 @@ T.ItemDelegate {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Text {
+            PlainText {
                 objectName: "tileSubtitle"
                 width: parent.width
                 visible: control.twoLine
@@ -59,7 +59,6 @@ T.ItemDelegate {
                 maximumLineCount: 1
                 // A preview may hold line breaks; the tile shows its first line's worth only.
                 wrapMode: Text.NoWrap
-                textFormat: Text.PlainText
             }
         }
 

@@ -54,7 +54,7 @@ T.AbstractButton {
         }
     }
 
-    Text {
+    PlainText {
         id: labelText
         anchors.horizontalCenter: parent.horizontalCenter
         y: indicator.y + indicator.height + 4

@@ -32,7 +32,7 @@ Loader {
         margins: 8
         closePolicy: T.Popup.NoAutoClose
 
-        contentItem: Text {
+        contentItem: PlainText {
             text: tip.text
             font: Typography.bodySmall
             color: Theme.inverseOnSurface

@@ -16,7 +16,7 @@ T.AbstractButton {
     Accessible.name: text
 
     contentItem: Item {
-        Text {
+        PlainText {
             id: label
             objectName: "tabLabel"
             anchors.centerIn: parent

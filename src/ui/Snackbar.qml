@@ -27,7 +27,7 @@ Rectangle {
 
     Behavior on opacity { NumberAnimation { duration: 150 } }
 
-    Text {
+    PlainText {
         id: messageText
         objectName: "snackbarText"
         x: 16
