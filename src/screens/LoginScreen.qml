@@ -2,15 +2,25 @@ import QtQuick
 import QtQuick.Templates as T
 import Murvo
 
-Rectangle {
+// A focus scope, so that the form keeps its own focused field: the navigation stack gives focus
+// to the screen as a whole, and the screen hands it on to that field.
+FocusScope {
     id: root
-    color: Theme.surface
 
     LoginScreenState {
         id: login
         email: emailField.text
         password: passwordField.text
         onSignedIn: Navigation.replace(root, "HomeScreen.qml")
+    }
+
+    // Typing starts in Email as soon as the form is in view (from the start gate, or back from
+    // the registration form in the field left last); Tab then walks down the form in its order.
+    T.StackView.onActivated: root.forceActiveFocus()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.surface
     }
 
     AppBar {
@@ -47,6 +57,7 @@ Rectangle {
             label: "Email"
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
             focus: true
+            onAccepted: login.doLogin()
         }
         Item { width: 1; height: 12 }
         FloatingTextField {

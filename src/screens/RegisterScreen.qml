@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Templates as T
 import Murvo
 
-Rectangle {
+// A focus scope, so that the form keeps its own focused field: the navigation stack gives focus
+// to the screen as a whole, and the screen hands it on to that field.
+FocusScope {
     id: root
-    color: Theme.surface
 
     RegisterScreenState {
         id: registration
@@ -12,6 +13,14 @@ Rectangle {
         email: emailField.text
         password: passwordField.text
         onRegistered: Navigation.resetTo("HomeScreen.qml")
+    }
+
+    // As on the sign-in form: typing starts in the first field, and Enter in any field sends.
+    T.StackView.onActivated: root.forceActiveFocus()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.surface
     }
 
     AppBar {
@@ -39,6 +48,7 @@ Rectangle {
             label: "Username (a-z 0-9 _)"
             inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhPreferLowercase
             focus: true
+            onAccepted: registration.doRegister()
         }
         Item { width: 1; height: 12 }
         FloatingTextField {
@@ -47,6 +57,7 @@ Rectangle {
             width: parent.width
             label: "Email"
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+            onAccepted: registration.doRegister()
         }
         Item { width: 1; height: 12 }
         FloatingTextField {

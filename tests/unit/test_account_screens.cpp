@@ -119,6 +119,11 @@ private slots:
     void busyButton();
     void enterWhileBusyStartsAnotherSignIn();
     void registrationLeavesHomeAsOnlyScreen();
+
+    void keyboardOrder_data();
+    void keyboardOrder();
+    void typedFormIsSentWithEnter_data();
+    void typedFormIsSentWithEnter();
 };
 
 void TestAccountScreens::loginSendsCredentialsAndStoresToken_data()
@@ -482,6 +487,131 @@ void TestAccountScreens::registrationLeavesHomeAsOnlyScreen()
     registrations.removeIf([](const TestRequest &request) { return !request.target.endsWith("auth/register"); });
     QCOMPARE(registrations.size(), 1);
     QCOMPARE(bodyOf(registrations.constFirst()).value("username").toString(), QStringLiteral("mario"));
+}
+
+namespace {
+
+// The form of the screen on top, in the order a user fills it in.
+QStringList formFields(bool registration)
+{
+    if (registration)
+        return {QStringLiteral("usernameField"), QStringLiteral("emailField"), QStringLiteral("passwordField")};
+    return {QStringLiteral("emailField"), QStringLiteral("passwordField")};
+}
+
+} // namespace
+
+void TestAccountScreens::keyboardOrder_data()
+{
+    QTest::addColumn<bool>("registration");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("login") << false << QStringList{"emailField", "passwordField", "loginButton", "registerLink"};
+    QTest::newRow("registration") << true << QStringList{"usernameField", "emailField", "passwordField", "registerButton"};
+}
+
+// Typing starts in the first field as soon as the form shows; Tab walks down the form and
+// Shift+Tab back up. The login form is reached from the start gate, the registration form by
+// the keyboard from the login form.
+void TestAccountScreens::keyboardOrder()
+{
+    QFETCH(bool, registration);
+    QFETCH(QStringList, order);
+
+    TemporarySessionHome home;
+    TlsTestServer server;
+    useTestServer(server);
+    AppHarness app;
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+    QQuickWindow *window = app.window();
+    if (registration) {
+        QTRY_COMPARE(window->activeFocusItem(), app.find("emailField"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem(), app.find("registerLink"));
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("RegisterScreen"));
+    }
+    QQuickItem *screen = app.currentScreen();
+    QTRY_COMPARE(window->activeFocusItem(), app.find(order.first(), screen));
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY2(window->activeFocusItem() == app.find(order.at(i), screen), qPrintable(order.at(i)));
+    }
+    for (qsizetype i = order.size() - 2; i >= 0; --i) {
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY2(window->activeFocusItem() == app.find(order.at(i), screen), qPrintable(order.at(i)));
+    }
+    QVERIFY(server.requests().isEmpty());
+}
+
+void TestAccountScreens::typedFormIsSentWithEnter_data()
+{
+    QTest::addColumn<bool>("registration");
+    QTest::addColumn<QString>("enterIn");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    const int keypad = Qt::KeypadModifier;
+    QTest::newRow("login: Return in Password") << false << "passwordField" << int(Qt::Key_Return) << 0;
+    QTest::newRow("login: keypad Enter in Password") << false << "passwordField" << int(Qt::Key_Enter) << keypad;
+    QTest::newRow("login: Return in Email") << false << "emailField" << int(Qt::Key_Return) << 0;
+    QTest::newRow("login: keypad Enter in Email") << false << "emailField" << int(Qt::Key_Enter) << keypad;
+    QTest::newRow("registration: Return in Password") << true << "passwordField" << int(Qt::Key_Return) << 0;
+    QTest::newRow("registration: keypad Enter in Email") << true << "emailField" << int(Qt::Key_Enter) << keypad;
+    QTest::newRow("registration: Return in Username") << true << "usernameField" << int(Qt::Key_Return) << 0;
+}
+
+// The whole form filled in with the keyboard alone: typed, Tab between the fields, Enter in
+// one of them; the service gets what was typed.
+void TestAccountScreens::typedFormIsSentWithEnter()
+{
+    QFETCH(bool, registration);
+    QFETCH(QString, enterIn);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    TemporarySessionHome home;
+    TlsTestServer server;
+    useTestServer(server);
+    // A refusal keeps the form in view, so nothing but the form's own request reaches the server.
+    server.setHandler([](const TestRequest &) { return TestResponse::json(401, R"({"error":{"message":"Dati non validi."}})"); });
+
+    AppHarness app;
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+    if (registration) {
+        app.click(app.findVisible("registerLink"));
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("RegisterScreen"));
+    }
+    QQuickItem *screen = app.currentScreen();
+    QQuickWindow *window = app.window();
+    const QStringList fields = formFields(registration);
+    const QHash<QString, QString> typed = {{QStringLiteral("usernameField"), QStringLiteral("mario_1")},
+                                           {QStringLiteral("emailField"), QStringLiteral("mario@example.it")},
+                                           {QStringLiteral("passwordField"), QStringLiteral("segreta 8!")}};
+
+    QTRY_COMPARE(window->activeFocusItem(), app.find(fields.first(), screen));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(window, Qt::Key_Tab);
+        // One key per character, as typed (Qt Test types whole strings into widgets only).
+        for (const char c : typed.value(fields.at(i)).toLatin1())
+            QTest::keyClick(window, c);
+    }
+    for (qsizetype i = fields.size() - 1; i > fields.indexOf(enterIn); --i)
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(window->activeFocusItem(), app.find(enterIn, screen));
+    QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QTRY_COMPARE(server.requests().size(), 1);
+    const TestRequest request = server.requests().constFirst();
+    QCOMPARE(request.target, registration ? QByteArray("/api/v1/auth/register") : QByteArray("/api/v1/auth/login"));
+    const QJsonObject body = bodyOf(request);
+    QCOMPARE(body.value("email").toString(), typed.value(QStringLiteral("emailField")));
+    QCOMPARE(body.value("password").toString(), typed.value(QStringLiteral("passwordField")));
+    if (registration)
+        QCOMPARE(body.value("username").toString(), typed.value(QStringLiteral("usernameField")));
+    QTRY_COMPARE(textOf(app.findVisible("errorBox", screen)), QStringLiteral("Dati non validi."));
 }
 
 QTEST_MAIN(TestAccountScreens)
