@@ -167,7 +167,7 @@ QString textOf(const QQuickItem *item)
     return item ? item->property("text").toString() : QString();
 }
 
-void waitForRequestsToEnd(int limitMs)
+bool waitForRequestsToEnd(int limitMs)
 {
     // A reply lives, as the network manager's child, from the first attempt until the last one
     // has finished: the fallback is sent before the first reply is released. A request may also
@@ -183,4 +183,21 @@ void waitForRequestsToEnd(int limitMs)
     }, limitMs);
     if (!settled)
         qWarning("requests still on their way after %d ms", limitMs);
+    return settled;
+}
+
+bool waitForFrames(QQuickWindow *window, int count, int limitMs)
+{
+    if (!window)
+        return false;
+    int drawn = 0;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { ++drawn; });
+    // A window with nothing new to show draws nothing: ask for each frame.
+    const bool done = QTest::qWaitFor([&] {
+        if (drawn < count)
+            window->update();
+        return drawn >= count;
+    }, limitMs);
+    QObject::disconnect(connection);
+    return done;
 }

@@ -59,7 +59,15 @@ private:
 // The text property of an item (Text, button, field), or an empty string.
 QString textOf(const QQuickItem *item);
 
-// Waits (at most the limit) until no request of the client is on its way. Views that are gone
-// let their requests finish, and a fallback attempt goes to whatever host is set by then: tests
-// that count requests wait here between apps so that late ones never reach the next server.
-void waitForRequestsToEnd(int limitMs = 10000);
+// Waits (at most the limit) until no request of the client is on its way; false when some still
+// are. Views that are gone let their requests finish, and a fallback attempt goes to whatever
+// host is set by then: tests that count requests wait here between apps so that late ones never
+// reach the next server. It is also the barrier before asserting that an action sent nothing:
+// a request that was started, however slow its session read, connection or answer, has reached
+// the server and its outcome has reached the view by the time this returns. (A request that a
+// timer has not started yet, such as the feed's next poll, is beyond it.)
+bool waitForRequestsToEnd(int limitMs = 10000);
+
+// Has the window drawn `count` more frames (false if it does not within the limit). A layout
+// check after it sees what the user sees, whatever the speed of the machine.
+bool waitForFrames(QQuickWindow *window, int count = 3, int limitMs = 10000);
