@@ -21,6 +21,7 @@
 #include "record_list_model.h"
 #include "screen_harness.h"
 #include "service_calls.h"
+#include "settings_scope.h"
 #include "tls_test_server.h"
 
 namespace {
@@ -101,6 +102,7 @@ struct FakeService
     }
     int loads() const { return int(requestsTo("/friends", "GET").size()); }
 
+    SettingsScope settings; // the host goes back to the local service's
     TemporarySessionHome home;
     std::function<TestResponse()> friends = [] {
         return TestResponse::json(200, R"({"friends":[{"id":3,"username":"ivo","online":1},{"id":4,"username":"Pia","online":0}]})");
@@ -110,12 +112,13 @@ struct FakeService
     };
     std::function<TestResponse()> blocked = [] { return TestResponse::json(200, R"({"blocked":[]})"); };
     std::function<TestResponse()> action = [] { return TestResponse::json(200, "{}"); };
-    // A request left unanswered is retried by the client once its connection drops; the wait
-    // lets that retry meet this server's closed port rather than the next test's server.
+    // A request left unanswered is retried by the client once its connection drops; waiting
+    // for the client's requests to end lets that retry meet this server's closed port rather
+    // than the next test's server.
     ~FakeService()
     {
         serverPtr.reset();
-        QTest::qWait(100);
+        waitForRequestsToEnd();
     }
 
     std::unique_ptr<TlsTestServer> serverPtr = std::make_unique<TlsTestServer>();
@@ -271,7 +274,7 @@ void TestFriendsScreen::stateRefusalsChangeNothing()
     state.block(QStringLiteral("EVA"));
     QTRY_COMPARE(messages.size(), 2);
     QCOMPARE(messages.at(1).at(0).toString(), QStringLiteral("Non puoi bloccare te stesso."));
-    QTest::qWait(100);
+    QVERIFY(waitForRequestsToEnd());
     QCOMPARE(loads.size(), 0); // a refusal reloads nothing
     QCOMPARE(titles(state.friends()), friends);
     QCOMPARE(titles(state.blocked()), blocked);
@@ -325,6 +328,7 @@ void TestFriendsScreen::stateToleratesOddRecords()
     QCOMPARE(json(fake.requestsTo("friends/remove").at(0).body).toMap().value(QStringLiteral("user_id")).toInteger(), 6);
     QTRY_COMPARE(fake.loads(), 2);
     QTRY_VERIFY(!state.loading());
+    QVERIFY(waitForRequestsToEnd());
     QCOMPARE(fake.requestsTo("friends/respond").size() + fake.requestsTo("friends/unblock").size()
                  + fake.requestsTo("friends/cancel").size(), 0);
 
@@ -541,6 +545,7 @@ void TestFriendsScreen::viewRowActions()
     QCOMPARE(json(fake.requestsTo("friends/remove").at(0).body).toMap().value(QStringLiteral("user_id")).toInteger(), 4);
     QTRY_VERIFY(harness.findVisible("snackbar"));
     QCOMPARE(textOf(harness.findVisible("snackbarText")), QStringLiteral("Questo utente non è tra i tuoi amici."));
+    QVERIFY(waitForRequestsToEnd());
     QVERIFY(harness.findVisible("friendRow1"));
     QCOMPARE(fake.loads(), 1);
     harness.saveScreenshot(QStringLiteral("friends-snackbar"));
@@ -589,7 +594,7 @@ void TestFriendsScreen::viewDirectMessageFromFriend()
     // Closing the chat comes back to the same tab and reloads nothing.
     harness.popPushed();
     QTRY_VERIFY(harness.findVisible("onlinePage"));
-    QTest::qWait(100);
+    QVERIFY(waitForRequestsToEnd());
     QCOMPARE(fake.loads(), 1);
 
     // A refused open is a snackbar.

@@ -20,6 +20,7 @@
 #include "record_list_model.h"
 #include "screen_harness.h"
 #include "service_calls.h"
+#include "settings_scope.h"
 #include "thread_label.h"
 #include "threads_screen_state.h"
 #include "tls_test_server.h"
@@ -83,15 +84,17 @@ struct FakeService
         return matching;
     }
 
+    SettingsScope settings; // the host goes back to the local service's
     TemporarySessionHome home;
     std::function<TestResponse()> threads = [] { return TestResponse::json(200, R"({"threads":[]})"); };
     std::function<TestResponse()> opened = [] { return TestResponse::json(200, R"({"thread_id":41})"); };
-    // A request left unanswered is retried by the client once its connection drops; the wait
-    // lets that retry meet this server's closed port rather than the next test's server.
+    // A request left unanswered is retried by the client once its connection drops; waiting
+    // for the client's requests to end lets that retry meet this server's closed port rather
+    // than the next test's server.
     ~FakeService()
     {
         serverPtr.reset();
-        QTest::qWait(100);
+        waitForRequestsToEnd();
     }
 
     std::unique_ptr<TlsTestServer> serverPtr = std::make_unique<TlsTestServer>();
@@ -330,10 +333,11 @@ void TestThreadsScreen::stateReportsRefusals()
     QTRY_COMPARE(messages.size(), 2);
     QVERIFY(messages.at(1).at(0).toString().startsWith(QStringLiteral("Un gruppo ha bisogno")));
 
-    // Nothing typed sends nothing; had it been sent, the service would have refused it.
+    // Nothing typed sends nothing; had it been sent, the service would have refused it, and
+    // its refusal would have come back before the client has no request left.
     state.newDm(QStringLiteral("   "));
     state.newDm(QString());
-    QTest::qWait(300);
+    QVERIFY(waitForRequestsToEnd());
     QCOMPARE(messages.size(), 2);
     QCOMPARE(opened.size(), 0);
 }
@@ -403,7 +407,7 @@ void TestThreadsScreen::stateToleratesOddRecords()
     fake.opened = [] { return TestResponse::json(200, R"({"thread_id":5.0})"); };
     state.newDm(QStringLiteral("mario"));
     QTRY_COMPARE(fake.requestsTo("dm/open").size(), 1);
-    QTest::qWait(200);
+    QVERIFY(waitForRequestsToEnd()); // the answer has been read
     QCOMPARE(opened.size(), 1);
     QCOMPARE(messages.size(), 0);
 }
@@ -553,17 +557,19 @@ void TestThreadsScreen::viewNewMessageDialog()
     QCOMPARE(textOf(harness.findVisible("dialogConfirm", dialog)), QStringLiteral("Apri"));
 
     harness.typeText(field, typed);
-    // Enter in the field leaves the dialog open.
+    // Enter in the field leaves the dialog open and sends nothing.
     harness.pressEnter(field);
-    QTest::qWait(50);
+    QVERIFY(waitForRequestsToEnd());
     QVERIFY(harness.findVisible("dmUsernameField"));
+    QCOMPARE(fake.requestsTo("dm/open").size(), 0);
+    QCOMPARE(harness.pushes().size(), 0);
 
     harness.saveScreenshot(QStringLiteral("threads-new-message"));
     harness.click(harness.findVisible(confirm ? "dialogConfirm" : "dialogCancel", dialog));
     QTRY_VERIFY(!harness.findVisible("dmUsernameField"));
 
     if (sent.isEmpty()) {
-        QTest::qWait(200);
+        QVERIFY(waitForRequestsToEnd());
         QCOMPARE(fake.requestsTo("dm/open").size(), 0);
         QCOMPARE(harness.pushes().size(), 0);
     } else {
@@ -623,7 +629,7 @@ void TestThreadsScreen::viewNewGroupDialog()
     harness.typeText(harness.findVisible("groupNameField"), QStringLiteral("Altro"));
     QTest::keyClick(harness.window(), Qt::Key_Escape);
     QTRY_VERIFY(!harness.findVisible("groupNameField"));
-    QTest::qWait(200);
+    QVERIFY(waitForRequestsToEnd());
     QCOMPARE(fake.requestsTo("dm/groups").size(), 1);
 }
 
@@ -657,7 +663,7 @@ void TestThreadsScreen::viewReloadsWhenChatCloses()
     harness.click(harness.findVisible("threadRow0"));
     QTRY_COMPARE(harness.stackDepth(), 2);
     fake.threads = [] { return TestResponse::json(200, R"({"threads":[{"id":6,"is_group":1,"name":"Calcetto"}]})"); };
-    QTest::qWait(100);
+    QVERIFY(waitForRequestsToEnd());
     QCOMPARE(fake.requestsTo("dm/threads").size(), 1); // nothing reloads while the chat shows
 
     harness.popPushed();
@@ -666,7 +672,7 @@ void TestThreadsScreen::viewReloadsWhenChatCloses()
     QCOMPARE(textOf(harness.findVisible("tileTitle", harness.findVisible("threadRow0"))), QStringLiteral("Calcetto"));
 
     // Coming back once reloads once; the dialogs' chats reload the same way.
-    QTest::qWait(100);
+    QVERIFY(waitForRequestsToEnd());
     QCOMPARE(fake.requestsTo("dm/threads").size(), 2);
     harness.click(harness.findVisible("newMessageButton"));
     QTRY_VERIFY(harness.findVisible("dmUsernameField"));
@@ -695,7 +701,7 @@ void TestThreadsScreen::viewPullToRefresh()
         QTRY_COMPARE(list->property("verticalOvershoot").toReal(), 0.0);
     };
     drag(30);
-    QTest::qWait(100);
+    QVERIFY(waitForRequestsToEnd());
     QCOMPARE(fake.requestsTo("dm/threads").size(), 1);
     drag(300);
     QTRY_COMPARE(fake.requestsTo("dm/threads").size(), 2);
