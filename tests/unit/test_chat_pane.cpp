@@ -363,7 +363,7 @@ private slots:
     void failingFetchShowsNothing()
     {
         QVERIFY(showPane(m_foreign));
-        QTest::qWait(200);
+        QVERIFY(waitForRequestsToEnd()); // whatever the failure leads to has been sent and answered
         QCOMPARE(messages()->rowCount(), 0);
         QVERIFY(!visibleItem(QStringLiteral("loadOlderButton")));
         QVERIFY(!visibleItem(QStringLiteral("paneSnackbar")));
@@ -392,7 +392,7 @@ private slots:
         const qreal origin = view->property("originY").toReal();
         const qreal span = view->property("contentHeight").toReal() - view->height();
         view->setProperty("contentY", origin + span * scrollFraction + 5); // mid-row, not on a row edge
-        QTest::qWait(50);
+        QVERIFY(waitForFrames(&m_scene->window()));
         const qreal contentY = view->property("contentY").toReal();
         int top = -1;
         QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, top), Q_ARG(qreal, 0), Q_ARG(qreal, contentY));
@@ -404,7 +404,7 @@ private slots:
 
         m_scene->click(m_scene->find(QStringLiteral("loadOlderButton")));
         QTRY_COMPARE(messages()->rowCount(), 100);
-        QTest::qWait(50);
+        QVERIFY(waitForFrames(&m_scene->window()));
         QQuickItem *again = nullptr;
         QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, again), Q_ARG(int, top + 50));
         QVERIFY(again);

@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -203,7 +204,7 @@ private slots:
         const QString reading = firstVisibleBody();
         chat.click(chat.find(QStringLiteral("loadOlderButton")));
         QTRY_COMPARE(list->property("count").toInt(), 70);
-        QTest::qWait(50);
+        QVERIFY(waitForFrames(&chat.window()));
         QCOMPARE(firstVisibleBody(), reading);
     }
 
@@ -218,9 +219,14 @@ private slots:
         QQuickItem *field = chat.find(QStringLiteral("composerField"));
         QQuickItem *list = chat.find(QStringLiteral("messageList"));
 
+        QSignalSpy sendings(chat.feed(), SIGNAL(sendingChanged()));
+        QSignalSpy failures(chat.feed(), SIGNAL(actionFailed(QString)));
         field->setProperty("text", QStringLiteral("   "));
         chat.click(chat.find(QStringLiteral("sendButton")));
-        QTest::qWait(300);
+        // Had it been sent, the service's answer (a new row or a refusal) would be here by now.
+        QVERIFY(waitForRequestsToEnd());
+        QCOMPARE(sendings.size(), 0);
+        QCOMPARE(failures.size(), 0);
         QCOMPARE(list->property("count").toInt(), 3);
         QCOMPARE(textOf(field), QStringLiteral("   "));
 
@@ -268,6 +274,7 @@ private slots:
         QCOMPARE(chat.text(QStringLiteral("dialogConfirm")), QStringLiteral("Abbandona"));
         chat.click(chat.find(QStringLiteral("dialogCancel")));
         QTRY_VERIFY(!chat.find(QStringLiteral("dialogCancel")));
+        QVERIFY(waitForRequestsToEnd()); // a leave that went out has been carried out
         QCOMPARE(chat.depth(), 2);
         QCOMPARE(threadCount(), before);
 

@@ -236,8 +236,10 @@ private slots:
         submitNewDm(typed);
         if (snackbar)
             QTRY_VERIFY(!textOf(QmlScene::find(m_scene->find(QStringLiteral("dmSnackbar")), QStringLiteral("snackbarText"))).isEmpty());
-        else
-            QTest::qWait(300);
+        // Had the blank name been sent, the service's refusal would be shown by now.
+        QVERIFY(waitForRequestsToEnd());
+        // The text is set at once, the bar only fades in.
+        QCOMPARE(textOf(QmlScene::find(m_scene->find(QStringLiteral("dmSnackbar")), QStringLiteral("snackbarText"))).isEmpty(), !snackbar);
         QCOMPARE(m_scene->findVisible(QStringLiteral("dmSnackbar")) != nullptr, snackbar);
         QCOMPARE(pane()->property("identity").toString(), QStringLiteral("dm-%1").arg(m_group));
     }
@@ -250,11 +252,13 @@ private slots:
         QTRY_VERIFY(inWindow("newDmUsername"));
         inWindow("newDmUsername")->setProperty("text", QStringLiteral("bruno"));
         QTest::keyClick(&m_scene->window(), Qt::Key_Return);
-        QTest::qWait(100);
+        QVERIFY(waitForRequestsToEnd());
         QVERIFY(inWindow("newDmUsername"));
+        QVERIFY(!state()->property("hasSelection").toBool());
         m_scene->click(inWindow("dialogCancel"));
         QTRY_VERIFY(!inWindow("newDmUsername"));
-        QTest::qWait(200);
+        // Had the name been sent, its thread would be selected by now.
+        QVERIFY(waitForRequestsToEnd());
         QVERIFY(!state()->property("hasSelection").toBool());
     }
 
