@@ -16,6 +16,7 @@
 #include "app_harness.h"
 #include "home_screen_state.h"
 #include "session_store.h"
+#include "settings_scope.h"
 #include "tls_test_server.h"
 
 namespace {
@@ -101,6 +102,7 @@ public:
         return matching;
     }
 
+    SettingsScope settings; // the host goes back as it was once the server is gone
     TemporarySessionHome home;
     // What the profile's own auth/me gets; the gate's check before it is always accepted.
     std::function<TestResponse()> profileAnswer = [] { return TestResponse::json(200, marioAnswer); };
@@ -127,7 +129,7 @@ void saveScreenshot(AppHarness &app, const QString &name)
     const QString folder = qEnvironmentVariable("MURVO_SCREENSHOT_DIR");
     if (folder.isEmpty())
         return;
-    QTest::qWait(400);
+    QTest::qWait(400); // lets the fades and floating labels end: this only makes a picture
     QDir().mkpath(folder);
     app.window()->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
@@ -383,6 +385,7 @@ void TestHomeAndProfile::profileWithoutTokenGoesToLogin()
 
     signedIn.open(3);
     QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+    QVERIFY(waitForRequestsToEnd());
     QCOMPARE(app.stackDepth(), 1);
     QVERIFY(!app.findVisible("backButton"));
     QVERIFY(signedIn.server->requests().isEmpty());

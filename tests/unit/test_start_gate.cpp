@@ -95,6 +95,7 @@ private slots:
 
         AppHarness app;
         QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+        QVERIFY(waitForRequestsToEnd());
         QCOMPARE(app.stackDepth(), 1);
         QVERIFY(!app.findVisible(QStringLiteral("errorBox")));
         QVERIFY(m_server.requests().isEmpty());
@@ -191,6 +192,7 @@ private slots:
         QVERIFY(visibleTextItem(error, QStringLiteral("Avvio non riuscito")));
         QVERIFY(!textOf(app.findVisible(QStringLiteral("gateErrorText"))).isEmpty());
         QVERIFY(!app.findVisible(QStringLiteral("gateProgress")));
+        QVERIFY(waitForRequestsToEnd());
         QCOMPARE(app.currentScreenType(), QStringLiteral("Gate"));
         QVERIFY(m_server.requests().isEmpty());
         QCOMPARE(home.readSession(), session); // nothing is thrown away behind the user's back
@@ -224,7 +226,9 @@ private slots:
         // The late read finds a token the service would accept; it must be ignored all the same.
         QVERIFY(feedFifoOnceRead(home.sessionFile(), R"({"token":"late"})"));
         QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
-        QTest::qWait(200); // lets the finished read reach the UI thread
+        // The finished read reaches the UI thread through the event loop; had it started the
+        // check of the token, that request has been answered when the client has none left.
+        QVERIFY(waitForRequestsToEnd());
         QVERIFY(app.findVisible(QStringLiteral("gateError")));
         QCOMPARE(app.currentScreenType(), QStringLiteral("Gate"));
         QVERIFY(m_server.requests().isEmpty());
@@ -234,7 +238,8 @@ private slots:
         app.click(app.findVisible(QStringLiteral("retryButton")));
         QTRY_VERIFY(app.findVisible(QStringLiteral("gateProgress")));
         QVERIFY(!app.findVisible(QStringLiteral("gateError")));
-        // Only a new read can be waiting on the FIFO; it outlives the first limit.
+        // Only a new read can be waiting on the FIFO; it outlives the first limit. No event
+        // tells that a limit has passed without effect, so this waits past it on purpose.
         QTest::qWait(400);
         QVERIFY(app.findVisible(QStringLiteral("gateProgress")));
         QVERIFY(feedFifoOnceRead(home.sessionFile(), R"({"token":"fresh"})"));
