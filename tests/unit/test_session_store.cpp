@@ -1,7 +1,6 @@
 // The session file holds the one secret the app keeps on disk, so these tests look at the
 // bytes and the file itself, not only at what reads back.
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -374,10 +373,7 @@ private slots:
                 while (busy.nsecsElapsed() < 3'000'000) {}
                 QCoro::Task<> task = run();
                 QVERIFY2(!done, qPrintable(QStringLiteral("round %1").arg(round)));
-                QDeadlineTimer deadline(5000);
-                while (!done && !deadline.hasExpired())
-                    QTest::qWait(1);
-                QVERIFY(done);
+                QVERIFY(QTest::qWaitFor([&] { return done; }, 5000));
             }
         }
     }
@@ -405,19 +401,24 @@ private slots:
         });
 
         bool done = false;
+        bool answeredBeforeFed = false;
         std::optional<QString> token;
         const auto reader = [&]() -> QCoro::Task<> {
             token = co_await SessionStore::read();
+            answeredBeforeFed = !fed;
             done = true;
         };
         QCoro::Task<> task = reader();
         QVERIFY(!done);
-        QTest::qWait(100);
-        QVERIFY(!done);
 
+        // The FIFO takes bytes only while a reader waits on it, so a feed that succeeds shows
+        // the read still waiting; and its answer, which comes through the event loop, cannot
+        // slip in between the feed and the flag set right after it. So nothing may have been
+        // answered before the flag.
         QVERIFY(feedFifoOnceRead(m_home->sessionFile(), R"({"token":"from-fifo"})"));
         fed = true;
         QTRY_VERIFY(done);
+        QVERIFY(!answeredBeforeFed);
         QCOMPARE(token, QStringLiteral("from-fifo"));
     }
 };

@@ -207,7 +207,7 @@ private slots:
         constexpr int delayMs = 800; // ample time to abort before it comes due, even on a loaded machine
         server.setHandler([](const TestRequest &request) {
             TestResponse response = TestResponse::json(200, "{}");
-            if (request.target == "/slow")
+            if (request.target == "/slow" || request.target == "/witness")
                 response.delayMs = delayMs;
             return response;
         });
@@ -217,7 +217,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 10000);
         abandoned->abort();
         QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
-        QTest::qWait(delayMs + 200); // let the delayed answer come due for the gone client
+        // Received later and held back as long, the witness is answered only after the gone
+        // client's answer has come due.
+        ReplyPtr witness(manager.get(requestTo(server, QStringLiteral("/witness"))));
+        QTRY_VERIFY_WITH_TIMEOUT(witness->isFinished(), 10000);
+        QCOMPARE(witness->error(), QNetworkReply::NoError);
+        QCOMPARE(server.requests().size(), 2);
 
         ReplyPtr next(manager.get(requestTo(server, QStringLiteral("/fast"))));
         QTRY_VERIFY_WITH_TIMEOUT(next->isFinished(), 10000);

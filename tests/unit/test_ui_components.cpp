@@ -293,18 +293,22 @@ void TestUiComponents::progressAnimatesOnlyWhileRunningAndVisible()
     QFETCH(bool, parentVisible);
     QFETCH(bool, animates);
 
+    // Beside the circle under test, one that always turns: both move on the same animation
+    // clock, so once it has turned a good way the other would have as well, had it run.
     const auto boolean = [](bool value) { return QByteArray(value ? "true" : "false"); };
-    Scene scene("Item { width: 100; height: 100; visible: " + boolean(parentVisible)
+    Scene scene("Item { width: 200; height: 100\n Item { width: 100; height: 100; visible: " + boolean(parentVisible)
                 + "\n ProgressCircle { objectName: \"circle\"; running: " + boolean(running)
-                + "; visible: " + boolean(visible) + " } }");
+                + "; visible: " + boolean(visible) + " } }\n ProgressCircle { objectName: \"reference\"; x: 100 } }");
     QVERIFY(scene.ready());
     auto *circle = scene.find("circle");
+    auto *reference = scene.find("reference");
     auto *animation = circle->findChild<QObject *>(QStringLiteral("spinAnimation"));
-    QVERIFY(animation);
+    QVERIFY(animation && reference);
 
     QCOMPARE(animation->property("running").toBool(), animates);
     const qreal before = circle->property("phase").toReal();
-    QTest::qWait(150);
+    const qreal referenceBefore = reference->property("phase").toReal();
+    QTRY_VERIFY(reference->property("phase").toReal() > referenceBefore + 0.1); // about 130 ms of turning
     QCOMPARE(circle->property("phase").toReal() != before, animates);
 
     // Hiding a running indicator must stop it, and showing it again restart it.
@@ -466,13 +470,18 @@ void TestUiComponents::gallery()
         qInfo("gallery saved to %s", qPrintable(path));
     };
 
-    // Let the snackbar fade in and the spinner move away from its first frame.
-    QTest::qWait(400);
+    // The snackbar has faded in and the spinner has moved away from its first frame.
+    QTRY_COMPARE(scene.find("snackbar")->opacity(), 1.0);
+    QTRY_VERIFY(scene.find("progress")->property("phase").toReal() > 0.1);
     save(QStringLiteral("ui_components.png"));
 
     // A focused empty field: label on the border, thick outline, caret.
-    scene.find("emptyField")->forceActiveFocus();
-    QTest::qWait(300);
+    QQuickItem *field = scene.find("emptyField");
+    field->forceActiveFocus();
+    QQuickItem *label = findIn(field, QStringLiteral("floatingLabel"));
+    QVERIFY(label);
+    QTRY_COMPARE(label->scale(), label->property("floatingScale").toReal());
+    QTRY_COMPARE(label->y(), -label->height() / 2);
     save(QStringLiteral("ui_components_field_focus.png"));
 }
 
