@@ -58,6 +58,25 @@ public:
     QCoro::Task<QCborMap> blockUser(QString username);
     QCoro::Task<QCborMap> unblockUser(qint64 userId);
 
+    // Servers, members, roles, channels and invites, by the same result rules. serverDetail()
+    // answers the whole object (its readers take `server`, `channels` and `categories`);
+    // createInvite() answers the code as text, empty when the answer has none.
+    QCoro::Task<QCborArray> myServers();
+    QCoro::Task<qint64> createServer(QString name);
+    QCoro::Task<qint64> joinServer(QString code);
+    QCoro::Task<QCborMap> leaveServer(qint64 serverId);
+    QCoro::Task<QCborMap> serverDetail(qint64 serverId);
+    QCoro::Task<QCborArray> serverMembers(qint64 serverId);
+    QCoro::Task<QCborArray> serverRoles(qint64 serverId);
+    QCoro::Task<QCborMap> assignRole(qint64 serverId, qint64 roleId, qint64 userId);
+    QCoro::Task<QCborMap> kickMember(qint64 serverId, qint64 userId);
+    QCoro::Task<QCborMap> banMember(qint64 serverId, qint64 userId);
+    QCoro::Task<qint64> createChannel(qint64 serverId, QString name);
+    QCoro::Task<QCborArray> channelMessages(qint64 channelId, std::optional<qint64> before = std::nullopt);
+    QCoro::Task<QCborMap> channelSend(qint64 channelId, QString body);
+    QCoro::Task<QCborMap> channelDelete(qint64 channelId, qint64 messageId);
+    QCoro::Task<QString> createInvite(qint64 serverId);
+
     // How a request is sent: the method, whether the bearer token goes with it, and the body.
     enum class Form { Read, Act, Send, Credentials };
     struct Sender

@@ -81,4 +81,12 @@ qint64 resultInteger(const QCborValue &answer, QStringView key)
     return id(answer, key);
 }
 
+QString resultText(const QCborValue &answer, QStringView key)
+{
+    const QCborValue value = field(answer, key);
+    if (value.isMap() || value.isArray())
+        throw RecordError("answer text is an object or an array");
+    return toText(value);
+}
+
 } // namespace records

@@ -34,4 +34,8 @@ QCborArray resultList(const QCborValue &answer, QStringView key);
 // An integer that an endpoint returns (thread_id, server_id): must be a JSON integer.
 qint64 resultInteger(const QCborValue &answer, QStringView key);
 
+// A text that an endpoint returns (an invite code): read as text() reads it, empty when
+// missing or null; an object or an array has no text to give and throws.
+QString resultText(const QCborValue &answer, QStringView key);
+
 } // namespace records
