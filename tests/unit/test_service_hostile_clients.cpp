@@ -230,14 +230,15 @@ private slots:
             QTest::qWait(10);
         }
 
+        // Each login goes out as soon as its connection is up: a connection that stays silent
+        // after its handshake is cut off at the stall limit.
         constexpr int logins = 24;
         std::vector<std::unique_ptr<RawConnection>> flood;
         for (int i = 0; i < logins; ++i) {
             flood.push_back(std::make_unique<RawConnection>());
             QVERIFY(flood.back()->open());
+            QVERIFY(flood.back()->send(httpRequest("POST", QStringLiteral("auth/login"), wrongLogin(QStringLiteral("ugo@example.com")))));
         }
-        for (const auto &connection : flood)
-            QVERIFY(connection->send(httpRequest("POST", QStringLiteral("auth/login"), wrongLogin(QStringLiteral("ugo@example.com")))));
 
         QList<double> busy;
         QList<int> statuses;
