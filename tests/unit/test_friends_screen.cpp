@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app_harness.h"
 #include "failure_text.h"
@@ -560,8 +561,12 @@ void TestFriendsScreen::viewRowActions()
         harness.click(harness.findVisible(button));
     QTRY_COMPARE(fake.requestsTo("friends/respond").size(), 2);
     QTRY_COMPARE(fake.requestsTo("friends/cancel").size(), 1);
-    const QCborMap accepted = json(fake.requestsTo("friends/respond").at(0).body).toMap();
-    const QCborMap declined = json(fake.requestsTo("friends/respond").at(1).body).toMap();
+    // The presses go out at once, each after a session read of its own on the pool, so they
+    // may reach the server in either order.
+    QCborMap accepted = json(fake.requestsTo("friends/respond").at(0).body).toMap();
+    QCborMap declined = json(fake.requestsTo("friends/respond").at(1).body).toMap();
+    if (accepted.value(QStringLiteral("action")).toString() == QStringLiteral("decline"))
+        std::swap(accepted, declined);
     QCOMPARE(accepted.value(QStringLiteral("request_id")).toInteger(), 21);
     QCOMPARE(accepted.value(QStringLiteral("action")).toString(), QStringLiteral("accept"));
     QCOMPARE(declined.value(QStringLiteral("action")).toString(), QStringLiteral("decline"));
