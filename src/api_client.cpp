@@ -62,7 +62,8 @@ QCoro::Task<ApiClient::Attempt> ApiClient::attempt(QString address, Sender sende
         r->deleteLater();
     });
 
-    ReplyWait wait(reply, AppSettings::instance().attemptTimeout);
+    const qint64 maxBody = AppSettings::instance().maxAnswerBytes;
+    ReplyWait wait(reply, AppSettings::instance().attemptTimeout, maxBody);
     const ReplyWait::Outcome outcome = co_await wait.end();
     Attempt result;
     result.requestSent = wait.requestSent();
@@ -80,8 +81,9 @@ QCoro::Task<ApiClient::Attempt> ApiClient::attempt(QString address, Sender sende
     HttpResponse response;
     response.status = status.toInt();
     response.contentType = reply->rawHeader("Content-Type");
-    if (reply->bytesAvailable() <= ReplyWait::maxBody)
-        response.body = reply->readAll();
+    response.body = wait.takeBody();
+    if (response.body.size() > maxBody)
+        response.body.clear(); // read whole before the last piece was looked at: still too long
     result.response = std::move(response);
     co_return result;
 }

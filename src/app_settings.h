@@ -16,5 +16,8 @@ struct AppSettings
     std::chrono::milliseconds tokenReadTimeout{10000}; // reading the stored session at start
     std::chrono::milliseconds pollInterval{5000};      // open conversations look for news
 
+    // An answer longer than this is not read on; no answer of the service comes near it.
+    qint64 maxAnswerBytes = 16 * 1024 * 1024;
+
     static AppSettings &instance();
 };

@@ -14,15 +14,15 @@ public:
     Watch(ReplyWait *wait, std::coroutine_handle<> awaiting) : m_wait(wait), m_awaiting(awaiting)
     {
         QNetworkReply *reply = wait->m_reply;
-        reply->setReadBufferSize(maxBody + 1);
-
         // Queued: the coroutine must not run inside the reply's own signal, where aborting or
         // releasing the reply pulls the ground from under Qt.
         connect(reply, &QNetworkReply::finished, this, [this] { settle(Outcome::Finished); },
                 Qt::QueuedConnection);
+        // The body is taken in as it comes, so that the bytes held never run far past the limit.
+        connect(reply, &QNetworkReply::readyRead, this, [this] { takeIn(); }, Qt::QueuedConnection);
         connect(reply, &QNetworkReply::downloadProgress, this,
-                [this](qint64 received, qint64 total) {
-                    if (received > maxBody || total > maxBody)
+                [this](qint64, qint64 total) {
+                    if (m_wait && total > m_wait->m_maxBody)
                         settle(Outcome::Oversize);
                 },
                 Qt::QueuedConnection);
@@ -48,6 +48,15 @@ public:
     }
 
 private:
+    void takeIn()
+    {
+        if (!m_awaiting || !m_wait || !m_wait->m_reply)
+            return;
+        m_wait->m_body += m_wait->m_reply->readAll();
+        if (m_wait->m_body.size() > m_wait->m_maxBody)
+            settle(Outcome::Oversize);
+    }
+
     void settle(Outcome outcome)
     {
         // A finish and a time-out can both be on their way; the first one decides.
@@ -72,12 +81,22 @@ private:
     QTimer m_timer;
 };
 
-ReplyWait::ReplyWait(QNetworkReply *reply, std::chrono::milliseconds limit) : m_reply(reply), m_limit(limit) {}
+ReplyWait::ReplyWait(QNetworkReply *reply, std::chrono::milliseconds limit, qint64 maxBody)
+    : m_reply(reply), m_limit(limit), m_maxBody(maxBody)
+{
+}
 
 ReplyWait::~ReplyWait()
 {
     if (m_watch)
         m_watch->forget();
+}
+
+QByteArray ReplyWait::takeBody()
+{
+    if (m_reply)
+        m_body += m_reply->readAll();
+    return std::exchange(m_body, {});
 }
 
 bool ReplyWait::Awaiter::await_ready() const noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPointer>
 #include <chrono>
 #include <coroutine>
@@ -11,17 +12,14 @@ class QNetworkReply;
 // release the reply as soon as it runs again. Whatever the reply does after that (a late
 // finish, an error while it is aborted) reaches nobody.
 //
-// An answer body that grows past maxBody is not read on: the wait ends with Oversize, and the
-// reply's read buffer is capped so that the bytes held stay bounded meanwhile.
+// The answer body is read as it arrives; once it grows past maxBody bytes (or announces more)
+// it is not read on, and the wait ends with Oversize.
 class ReplyWait
 {
 public:
     enum class Outcome { Finished, TimedOut, Oversize };
 
-    // The first limit an answer body may not exceed; no answer of the service is near it.
-    static constexpr qint64 maxBody = 16 * 1024 * 1024;
-
-    ReplyWait(QNetworkReply *reply, std::chrono::milliseconds limit);
+    ReplyWait(QNetworkReply *reply, std::chrono::milliseconds limit, qint64 maxBody);
     ~ReplyWait();
     ReplyWait(const ReplyWait &) = delete;
     ReplyWait &operator=(const ReplyWait &) = delete;
@@ -37,6 +35,9 @@ public:
     };
     Awaiter end() { return Awaiter{this}; }
 
+    // The whole answer body once the wait ended with Finished.
+    QByteArray takeBody();
+
     // Whether the request went out on the wire before the wait ended: a failure after that
     // may have reached the service.
     bool requestSent() const noexcept { return m_requestSent; }
@@ -46,6 +47,8 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     std::chrono::milliseconds m_limit;
+    qint64 m_maxBody;
+    QByteArray m_body;
     Watch *m_watch = nullptr; // released with deleteLater(): it may be mid-delivery
     Outcome m_outcome = Outcome::Finished;
     bool m_requestSent = false;

@@ -414,11 +414,14 @@ void TestAccountScreens::busyButton()
     QTRY_COMPARE(calls, 2);
     saveScreenshot(app, registration ? QStringLiteral("register-busy") : QStringLiteral("login-busy"));
 
-    // Without its server the waiting request fails; the form says so and is usable again.
+    // Without its server the waiting request fails; the form says so and is usable again. The
+    // request had gone out, so it is not sent again to the other address.
+    const QString host = server->host();
     server.reset();
     QTRY_COMPARE(textOf(action), idleText);
     QVERIFY(action->isEnabled());
-    QVERIFY(textOf(app.findVisible("errorBox", screen)).startsWith(QStringLiteral("Impossibile raggiungere")));
+    QCOMPARE(textOf(app.findVisible("errorBox", screen)),
+             host + QStringLiteral(" non risponde. Controlla la connessione e riprova."));
     QVERIFY(!QFile::exists(home.sessionFile()) || !SessionStore::readNow());
 }
 

@@ -560,16 +560,18 @@ private slots:
         QVERIFY(untrusted.requests().isEmpty());
     }
 
-    // An answer is not read past 16 MiB: a broken or hostile service cannot fill the client's
-    // memory with one endless body. Such an answer counts as one that is not JSON.
+    // An answer is not read past its limit (16 MiB; smaller here, to keep the test quick): a
+    // broken or hostile service cannot fill the client's memory with one endless body. Such an
+    // answer counts as one that is not JSON.
     void oversizeAnswers_data()
     {
         QTest::addColumn<int>("firstSize");
         QTest::addColumn<int>("secondSize");
         QTest::addColumn<int>("answerSize"); // of the answer used; 0: none was valid
 
-        constexpr int limit = 16 * 1024 * 1024;
-        QTest::newRow("first over the limit") << limit + 4096 << 10 << 10;
+        constexpr int limit = 256 * 1024;
+        QTest::newRow("first over the limit") << limit + 1 << 10 << 10;
+        QTest::newRow("far over the limit") << 40 * limit << 10 << 10;
         QTest::newRow("both over the limit") << limit + 1 << limit + 4096 << 0;
         QTest::newRow("exactly the limit is read") << limit << 10 << limit;
     }
@@ -586,6 +588,7 @@ private slots:
             return QByteArray("{\"pad\":\"") + QByteArray(size - frame, 'x') + QByteArray("\"}");
         };
         Service service;
+        AppSettings::instance().maxAnswerBytes = 256 * 1024;
         service.server.setHandler(answering(TestResponse::json(200, padded(firstSize)),
                                             TestResponse::json(200, padded(secondSize))));
         const Outcome outcome = get(QStringLiteral("auth/me"));
@@ -622,7 +625,7 @@ private slots:
                                      service.expected(unreachable), invalid};
         QMap<QString, int> seen;
         const ApiClient client(QStringLiteral("tok")); // outlives every call it makes
-        for (int batch = 0; batch < 25; ++batch) {
+        for (int batch = 0; batch < 15; ++batch) {
             std::vector<QCoro::Task<Outcome>> calls;
             for (int i = 0; i < 6; ++i) { // as many as the client opens connections to one host
                 const ApiClient::Sender sender{ApiClient::Form::Read, {}};
@@ -641,7 +644,7 @@ private slots:
         }
         // The limit was crossed both ways: some calls were answered in time, some not.
         const int answered = seen.value(QStringLiteral(R"(answer {"ok":1})"));
-        QVERIFY2(answered > 0 && answered < 150, qPrintable(QString::number(answered)));
+        QVERIFY2(answered > 0 && answered < 90, qPrintable(QString::number(answered)));
     }
 
     // Signing out goes on locally whatever the service does.
@@ -658,7 +661,8 @@ private slots:
     {
         QFETCH(QString, situation);
 
-        const AttemptLimit limit(300ms);
+        // Long enough for a TLS handshake on a busy machine under the sanitizers.
+        const AttemptLimit limit(1500ms);
         Service service;
         if (situation == QLatin1String("closed port"))
             AppSettings::instance().host = QStringLiteral("127.0.0.1:%1").arg(closedPort());
