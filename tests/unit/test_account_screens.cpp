@@ -106,6 +106,10 @@ class TestAccountScreens : public QObject
     Q_OBJECT
 
 private slots:
+    // A screen left behind by one test may still have requests out (the home screen loads its
+    // section after a registration); they must end before the next test counts its own.
+    void cleanup() { waitForRequestsToEnd(); }
+
     void loginSendsCredentialsAndStoresToken_data();
     void loginSendsCredentialsAndStoresToken();
     void failedAttemptsShowTextAndStoreNothing_data();
