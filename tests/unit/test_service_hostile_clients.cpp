@@ -19,8 +19,10 @@
 namespace {
 
 // The service below gives up on a stalled client after this long; the tests wait several
-// times longer before calling a connection stuck.
-constexpr int stallTimeoutMs = 1000;
+// times longer before calling a connection stuck. It must leave room for an honest client's
+// TLS handshake and a 1 MiB upload on a busy machine under the sanitizers, where a second was
+// seen not to be enough.
+constexpr int stallTimeoutMs = 3000;
 constexpr int closeLimitMs = 15000;
 
 // Header lines of 1000 bytes each, enough of them to bring the whole block to about `bytes`.
