@@ -36,8 +36,14 @@ Rectangle {
         onSent: pane.emojiTrayOpen = false
         onActionFailed: message => snackbar.show(message)
         onJumpToEnd: pane.jumpPending = true
-        // The composer field follows the draft when the feed changes it (emptied after a send).
-        onDraftChanged: if (field.text !== draft) field.text = draft
+        // The composer field follows the draft when the feed changes it (emptied after a send,
+        // an emoji added at the end); the caret goes to the end, where the change was.
+        onDraftChanged: {
+            if (field.text !== draft) {
+                field.text = draft
+                field.cursorPosition = field.length
+            }
+        }
     }
 
     // The same conversation under a new title: start again from an empty list. The first
@@ -232,9 +238,12 @@ Rectangle {
             anchors { left: plus.right; leftMargin: 12; right: emojiButton.left; rightMargin: 4
                       verticalCenter: parent.verticalCenter }
             readonly property real lineHeight: fieldMetrics.height
-            // One to four lines; beyond that the field scrolls.
-            height: Math.min(Math.max(field.implicitHeight, lineHeight + field.topPadding + field.bottomPadding),
-                             4 * lineHeight + field.topPadding + field.bottomPadding)
+            // One to four lines; beyond that the field scrolls. Measured from the laid-out text:
+            // a templates text area has no implicit height of its own, and a laid-out line is a
+            // little taller than the font's height.
+            height: field.topPadding + field.bottomPadding
+                    + (field.lineCount > 4 ? field.contentHeight * 4 / field.lineCount
+                                           : Math.max(field.contentHeight, lineHeight))
             clip: true
             boundsBehavior: Flickable.StopAtBounds
 
@@ -289,6 +298,8 @@ Rectangle {
             width: 40
             height: 40
             hoverEnabled: true
+            // Reached with Tab, but a click leaves the keyboard in the field.
+            focusPolicy: Qt.TabFocus
             onClicked: pane.emojiTrayOpen = !pane.emojiTrayOpen
             contentItem: PlainText {
                 text: "\u{1F60A}"
@@ -311,6 +322,7 @@ Rectangle {
             anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
             iconName: "send"
             iconColor: Desk.muted
+            focusPolicy: Qt.TabFocus
             enabled: !feed.sending
             onClicked: feed.send()
             DeskToolTip { text: "Invia"; shown: sendButton.hovered }

@@ -8,6 +8,12 @@ T.ToolTip {
 
     property bool shown: false
 
+    // The templates give a popup no size of its own: without these the box behind the label
+    // is empty and the label floats over whatever lies above the button.
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
     visible: shown && text.length > 0
     delay: 500
     x: parent ? (parent.width - implicitWidth) / 2 : 0

@@ -339,6 +339,79 @@ private slots:
         QVERIFY(!visibleItem(QStringLiteral("emojiTray")));
     }
 
+    // Typing stays in the field, at its end, while the pointer works the buttons and the tray
+    // beside it; the box grows with the lines up to four; the buttons' labels are drawn on a
+    // box of their own.
+    void composerWhileTyping()
+    {
+        QVERIFY(showPane(m_scratch, QStringLiteral("@bruno")));
+        QQuickWindow *window = &m_scene->window();
+        QQuickItem *field = m_scene->find(QStringLiteral("composerField"));
+        QQuickItem *box = m_scene->find(QStringLiteral("composer"));
+        // Typed key by key: the window takes no string at once.
+        const auto type = [window](const char *text) {
+            for (const char *c = text; *c; ++c)
+                QTest::keyClick(window, *c);
+        };
+        m_scene->click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        type("uno");
+        QVERIFY(waitForFrames(window));
+        const qreal oneLine = box->height();
+
+        for (const char *line : {"due", "tre"}) {
+            QTest::keyClick(window, Qt::Key_Return, Qt::ShiftModifier);
+            type(line);
+        }
+        QVERIFY(waitForFrames(window));
+        const qreal threeLines = box->height();
+        QVERIFY2(threeLines > oneLine + 20, qPrintable(QStringLiteral("%1 -> %2").arg(oneLine).arg(threeLines)));
+        QTest::keyClick(window, Qt::Key_Return, Qt::ShiftModifier);
+        type("quattro");
+        QVERIFY(waitForFrames(window));
+        const qreal fourLines = box->height();
+        QVERIFY(fourLines > threeLines);
+        // Past four lines the box stays as it is and the field scrolls.
+        for (const char *line : {"cinque", "sei", "sette"}) {
+            QTest::keyClick(window, Qt::Key_Return, Qt::ShiftModifier);
+            type(line);
+        }
+        QVERIFY(waitForFrames(window));
+        QCOMPARE(box->height(), fourLines);
+
+        // The emoji button and the send button leave the keyboard in the field.
+        m_scene->click(m_scene->find(QStringLiteral("emojiButton")));
+        QVERIFY(visibleItem(QStringLiteral("emojiTray")));
+        type("!");
+        QVERIFY(fieldText().endsWith(u"sette!"_qs));
+        // An emoji goes to the end and the caret follows it there.
+        m_scene->click(m_scene->findAll(QStringLiteral("emojiCell")).value(0));
+        type("?");
+        QVERIFY2(fieldText().endsWith(u"sette!😀?"_qs), qPrintable(fieldText()));
+        m_scene->find(QStringLiteral("composerField"))->setProperty("text", QString());
+        m_scene->click(m_scene->find(QStringLiteral("sendButton")));
+        QVERIFY(field->hasActiveFocus());
+
+        for (const char *name : {"emojiButton", "sendButton"}) {
+            QObject *tip = nullptr;
+            for (QObject *child : m_scene->find(QString::fromLatin1(name))->findChildren<QObject *>()) {
+                if (QByteArray(child->metaObject()->className()).startsWith("DeskToolTip"))
+                    tip = child;
+            }
+            QVERIFY2(tip, name);
+            tip->setProperty("shown", true);
+            QTRY_VERIFY(tip->property("opened").toBool());
+            auto *label = tip->property("contentItem").value<QQuickItem *>();
+            auto *background = tip->property("background").value<QQuickItem *>();
+            QVERIFY(label && background);
+            QVERIFY2(background->width() > label->implicitWidth() && background->height() > label->implicitHeight(),
+                     qPrintable(QStringLiteral("%1: %2x%3 behind a label of %4x%5").arg(QString::fromLatin1(name))
+                                    .arg(background->width()).arg(background->height())
+                                    .arg(label->implicitWidth()).arg(label->implicitHeight())));
+            tip->setProperty("shown", false);
+        }
+    }
+
     // The same conversation under a new title: emptied at once, the indicator, then reloaded.
     void titleChangeReloads()
     {
