@@ -84,6 +84,8 @@ Rectangle {
         iconName: "send"
         iconColor: Theme.primary
         toolTip: "Invia"
+        // Reached with Tab, but a click leaves the keyboard in the field for the next message.
+        focusPolicy: Qt.TabFocus
         enabled: !root.feed.sending
         onClicked: root.feed.send()
     }

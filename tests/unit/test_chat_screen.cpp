@@ -230,10 +230,14 @@ private slots:
         QCOMPARE(list->property("count").toInt(), 3);
         QCOMPARE(textOf(field), QStringLiteral("   "));
 
+        // Sent with the pointer, the keyboard stays in the field for the next message.
+        chat.click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
         field->setProperty("text", QStringLiteral("  ciao  "));
         chat.click(chat.find(QStringLiteral("sendButton")));
         QTRY_COMPARE(list->property("count").toInt(), 4);
         QCOMPARE(textOf(field), QString());
+        QVERIFY(field->hasActiveFocus());
         QTRY_COMPARE(chat.all(QStringLiteral("messageBody")).constLast()->property("text").toString(), QStringLiteral("ciao"));
 
         const QString tooLong(4001, QLatin1Char('x'));
