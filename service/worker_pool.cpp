@@ -6,28 +6,6 @@
 
 #include "api_error.h"
 
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-void lowerThisThreadsPriority()
-{
-#ifdef Q_OS_LINUX
-    // QThread priorities do nothing under Linux's normal scheduler; a thread's own nice value
-    // does, and keeps hashing from crowding out the threads that answer requests.
-    static thread_local bool lowered = false;
-    if (!lowered) {
-        setpriority(PRIO_PROCESS, id_t(gettid()), 5);
-        lowered = true;
-    }
-#endif
-}
-
-} // namespace
-
 int WorkerPool::defaultWorkers()
 {
     return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
@@ -55,7 +33,6 @@ void WorkerPool::reserve()
 void WorkerPool::start(std::function<void()> job, std::function<void()> done)
 {
     m_threads.start([this, job = std::move(job), done = std::move(done)] {
-        lowerThisThreadsPriority();
         job();
         QMetaObject::invokeMethod(
             this,

@@ -11,8 +11,10 @@
 #include "router.h"
 
 // Work too slow for the thread that answers requests (password hashing takes a quarter of a
-// second on purpose) runs here, on a few threads of lower priority; its result comes back to
-// the answering thread. The queue is bounded: past the bound a request is refused at once
+// second on purpose) runs here, on a few threads of its own; its result comes back to the
+// answering thread. (A lower priority for them was tried: it bought auth/me a few
+// milliseconds under a login storm and cost the logins half again as long, near the
+// client's 15-second limit on a busy machine.) The queue is bounded: past the bound a request is refused at once
 // with 503, so a flood of sign-ins costs neither unbounded memory nor everyone's patience.
 class WorkerPool : public QObject
 {
