@@ -2,10 +2,10 @@
 
 #include <QDir>
 
-#include "api_error.h"
-#include "database.h"
-#include "direct_messages.h"
-#include "presence.h"
+#include "db/database.h"
+#include "http/api_error.h"
+#include "store/direct_messages.h"
+#include "store/presence.h"
 
 SeededThread seedThread(const QString &dataDir, const QByteArray &annaToken, int messages)
 {

@@ -6,15 +6,15 @@
 
 #include <stdexcept>
 
-#include "account_routes.h"
-#include "api_error.h"
-#include "channel_routes.h"
-#include "demo_data.h"
-#include "direct_message_routes.h"
-#include "friend_routes.h"
-#include "server_routes.h"
+#include "demo/demo_data.h"
+#include "http/api_error.h"
+#include "http/tls_files.h"
+#include "routes/account_routes.h"
+#include "routes/channel_routes.h"
+#include "routes/direct_message_routes.h"
+#include "routes/friend_routes.h"
+#include "routes/server_routes.h"
 #include "service_options.h"
-#include "tls_files.h"
 
 ChatService::ChatService(const ServiceOptions &options)
     : m_db(QDir(options.dataDir).filePath(QStringLiteral("murvo.sqlite")))

@@ -6,20 +6,20 @@
 
 #include <memory>
 
-#include "accounts.h"
-#include "api_server.h"
-#include "http_front.h"
-#include "channels.h"
-#include "database.h"
-#include "direct_messages.h"
-#include "friends.h"
-#include "presence.h"
-#include "router.h"
-#include "server_members.h"
-#include "servers.h"
-#include "sessions.h"
-#include "wal_checkpointer.h"
-#include "worker_pool.h"
+#include "db/database.h"
+#include "db/wal_checkpointer.h"
+#include "http/api_server.h"
+#include "http/http_front.h"
+#include "http/router.h"
+#include "http/worker_pool.h"
+#include "store/accounts.h"
+#include "store/channels.h"
+#include "store/direct_messages.h"
+#include "store/friends.h"
+#include "store/presence.h"
+#include "store/server_members.h"
+#include "store/servers.h"
+#include "store/sessions.h"
 
 struct ServiceOptions;
 struct TlsFiles;

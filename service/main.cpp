@@ -13,10 +13,10 @@
 #include <variant>
 
 #include "chat_service.h"
-#include "demo_data.h"
-#include "secrets.h"
+#include "demo/demo_data.h"
+#include "http/tls_files.h"
 #include "service_options.h"
-#include "tls_files.h"
+#include "store/secrets.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 
 #include <optional>
 
-#include "api_error.h"
-#include "database.h"
-#include "database_schema.h"
-#include "json_body.h"
-#include "presence.h"
-#include "route_target.h"
-#include "router.h"
-#include "secrets.h"
-#include "sessions.h"
+#include "db/database.h"
+#include "db/database_schema.h"
+#include "http/api_error.h"
+#include "http/json_body.h"
+#include "http/route_target.h"
+#include "http/router.h"
+#include "store/presence.h"
+#include "store/secrets.h"
+#include "store/sessions.h"
 
 namespace {
 
