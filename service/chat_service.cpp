@@ -1,11 +1,10 @@
 #include "chat_service.h"
 
 #include <QDir>
-#include <QRandomGenerator>
-#include <QtDebug>
 
 #include <stdexcept>
 
+#include "demo/demo_chatter.h"
 #include "demo/demo_data.h"
 #include "http/api_error.h"
 #include "http/tls_files.h"
@@ -59,63 +58,8 @@ ChatService::ChatService(const ServiceOptions &options)
             // with its reason, not with the generic text of a refused request.
             throw std::runtime_error("demo data refused: " + refused.message().toStdString());
         }
-        m_demoChatIntervalMs = options.demoChatIntervalSeconds * 1000;
-        m_demoChat.setSingleShot(true);
-        QObject::connect(&m_demoChat, &QTimer::timeout, [this] { postDemoChat(); });
-        scheduleDemoChat();
-    }
-}
-
-void ChatService::scheduleDemoChat()
-{
-    // A random wait between the interval and twice it reads like a person typing, not a clock.
-    m_demoChat.start(m_demoChatIntervalMs
-                     + QRandomGenerator::global()->bounded(m_demoChatIntervalMs + 1));
-}
-
-void ChatService::postDemoChat()
-{
-    // Looked up each time: the demo user may have been renamed away or the thread left, and
-    // then the friend simply stays quiet.
-    SqlStatement ids = m_db.statement(QStringLiteral(
-        "SELECT f.id, d.id FROM users f, users d WHERE f.username = ? AND d.email = ?"));
-    ids.bind(QString::fromLatin1(DemoData::chattyFriend))
-        .bind(QString::fromLatin1(DemoData::mainEmail))
-        .exec();
-    if (ids.next()) {
-        const qint64 author = ids.value(0).toLongLong();
-        const qint64 demo = ids.value(1).toLongLong();
-        try {
-            const qint64 thread = m_directMessages.open(demo, QString::fromLatin1(DemoData::chattyFriend));
-            m_directMessages.send(author, thread, DemoData::randomChatLine());
-        } catch (const ApiError &error) {
-            qInfo("murvo-service: demo chat skipped: %s", qPrintable(error.message()));
-        }
-    }
-    postDemoChannelChat();
-    scheduleDemoChat();
-}
-
-void ChatService::postDemoChannelChat()
-{
-    // The same care as above: a talker kicked from the demo server, or the channel gone,
-    // ends the chatter without ending the service.
-    SqlStatement ids = m_db.statement(QStringLiteral(
-        "SELECT c.id, t.id FROM channels c "
-        "JOIN servers s ON s.id = c.server_id JOIN users o ON o.id = s.owner_id "
-        "JOIN users t ON t.username = ? "
-        "WHERE s.name = ? AND c.name = ? AND o.email = ?"));
-    ids.bind(QString::fromLatin1(DemoData::channelTalker))
-        .bind(QString::fromUtf8(DemoData::serverName))
-        .bind(QString::fromLatin1(DemoData::chattyChannel))
-        .bind(QString::fromLatin1(DemoData::mainEmail))
-        .exec();
-    if (!ids.next())
-        return;
-    try {
-        m_channels.send(ids.value(1).toLongLong(), ids.value(0).toLongLong(), DemoData::randomChatLine());
-    } catch (const ApiError &error) {
-        qInfo("murvo-service: demo channel chat skipped: %s", qPrintable(error.message()));
+        m_demoChatter = std::make_unique<DemoChatter>(
+            DemoChatter::Stores{m_db, m_directMessages, m_channels}, options.demoChatIntervalSeconds);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <QHostAddress>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
@@ -21,6 +20,7 @@
 #include "store/servers.h"
 #include "store/sessions.h"
 
+class DemoChatter;
 struct ServiceOptions;
 struct TlsFiles;
 
@@ -41,12 +41,6 @@ public:
     Database &database() { return m_db; }
 
 private:
-    // The demo's chatty friends: one line into the demo thread and one into the demo
-    // server's channel, then the next ones planned.
-    void scheduleDemoChat();
-    void postDemoChat();
-    void postDemoChannelChat();
-
     Database m_db;
     WalCheckpointer m_checkpointer;
     Accounts m_accounts;
@@ -63,6 +57,5 @@ private:
     // After the server: stopped first, so that no request reaches a server that is gone.
     std::unique_ptr<HttpFront> m_front;
     // Last, so it is gone before the stores its posts go through.
-    int m_demoChatIntervalMs = 0;
-    QTimer m_demoChat;
+    std::unique_ptr<DemoChatter> m_demoChatter;
 };
