@@ -14,7 +14,7 @@
 #include "app_harness.h"
 #include "bench_support.h"
 #include "local_service.h"
-#include "message_list_model.h"
+#include "feed/message_list_model.h"
 #include "qml_scene.h"
 #include "service_calls.h"
 

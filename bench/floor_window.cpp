@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QQuickView>
 
-#include "startup_probe.h"
+#include "app/startup_probe.h"
 
 int main(int argc, char *argv[])
 {

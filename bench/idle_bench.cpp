@@ -16,7 +16,7 @@
 #include "app_harness.h"
 #include "bench_support.h"
 #include "local_service.h"
-#include "network_access.h"
+#include "client/network_access.h"
 #include "qml_scene.h"
 #include "service_calls.h"
 

@@ -24,11 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "json_reader.h"
-#include "json_writer.h"
-#include "record_error.h"
-#include "records.h"
-#include "response_decoding.h"
+#include "records/json_reader.h"
+#include "records/json_writer.h"
+#include "records/record_error.h"
+#include "records/records.h"
+#include "client/response_decoding.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "desk.h"
+#include "desktop/desk.h"
 
 #include <cstdlib>
 

@@ -1,10 +1,10 @@
-#include "dm_desktop_state.h"
+#include "desktop/dm_desktop_state.h"
 
 #include <QPointer>
 
-#include "api_client.h"
-#include "api_exception.h"
-#include "records.h"
+#include "client/api_client.h"
+#include "client/api_exception.h"
+#include "records/records.h"
 
 DmDesktopState::DmDesktopState(QObject *parent) : QObject(parent), m_threads(new DmThreadListModel(this)) {}
 

@@ -9,7 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "dm_thread_list_model.h"
+#include "desktop/dm_thread_list_model.h"
 
 // The direct-message workspace of the desktop layout: the column of threads, which one is
 // selected, who is signed in (for the pane's own-message test), and starting a conversation

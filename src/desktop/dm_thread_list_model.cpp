@@ -1,7 +1,7 @@
-#include "dm_thread_list_model.h"
+#include "desktop/dm_thread_list_model.h"
 
-#include "records.h"
-#include "thread_label.h"
+#include "records/records.h"
+#include "chat/thread_label.h"
 
 void DmThreadListModel::replaceAll(const QCborArray &threads)
 {

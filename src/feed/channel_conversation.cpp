@@ -1,6 +1,6 @@
-#include "channel_conversation.h"
+#include "feed/channel_conversation.h"
 
-#include "api_client.h"
+#include "client/api_client.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "message_feed.h"
+#include "feed/message_feed.h"
 
 #include <QCborMap>
 
-#include "api_client.h"
-#include "api_exception.h"
-#include "app_settings.h"
-#include "failure_text.h"
-#include "records.h"
+#include "client/api_client.h"
+#include "client/api_exception.h"
+#include "app/app_settings.h"
+#include "client/failure_text.h"
+#include "records/records.h"
 
 namespace {
 

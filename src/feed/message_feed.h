@@ -11,8 +11,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "conversation.h"
-#include "message_list_model.h"
+#include "feed/conversation.h"
+#include "feed/message_list_model.h"
 
 // The behaviour every message view shares, written once: the full load of the newest page,
 // the 5-second poll that appends newer messages (also into an empty list, and a burst larger

@@ -1,6 +1,6 @@
-#include "message_list_model.h"
+#include "feed/message_list_model.h"
 
-#include "records.h"
+#include "records/records.h"
 
 namespace {
 

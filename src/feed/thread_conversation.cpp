@@ -1,6 +1,6 @@
-#include "thread_conversation.h"
+#include "feed/thread_conversation.h"
 
-#include "api_client.h"
+#include "client/api_client.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversation.h"
+#include "feed/conversation.h"
 
 // A direct-message thread, each call with a client made from the token stored at that moment.
 class ThreadConversation : public Conversation

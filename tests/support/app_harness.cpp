@@ -8,10 +8,10 @@
 #include <QThreadPool>
 #include <QtQml/QQmlExtensionPlugin>
 
-#include "app_engine.h"
-#include "app_fonts.h"
-#include "app_settings.h"
-#include "network_access.h"
+#include "app/app_engine.h"
+#include "app/app_fonts.h"
+#include "app/app_settings.h"
+#include "client/network_access.h"
 #include "tls_test_server.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-#include "app_settings.h"
-#include "network_access.h"
+#include "app/app_settings.h"
+#include "client/network_access.h"
 
 namespace {
 

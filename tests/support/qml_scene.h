@@ -12,8 +12,8 @@
 
 #include <memory>
 
-#include "app_engine.h"
-#include "app_fonts.h"
+#include "app/app_engine.h"
+#include "app/app_fonts.h"
 
 class QmlScene
 {

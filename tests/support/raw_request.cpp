@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "app_settings.h"
-#include "network_access.h"
+#include "app/app_settings.h"
+#include "client/network_access.h"
 
 QString RawReply::errorMessage() const
 {

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QTest>
 
-#include "app_engine.h"
-#include "app_fonts.h"
+#include "app/app_engine.h"
+#include "app/app_fonts.h"
 
 namespace {
 

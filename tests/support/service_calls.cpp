@@ -1,6 +1,6 @@
 #include "service_calls.h"
 
-#include "api_client.h"
+#include "client/api_client.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "settle.h"
 
-#include "api_client.h"
-#include "api_exception.h"
+#include "client/api_client.h"
+#include "client/api_exception.h"
 
 namespace {
 

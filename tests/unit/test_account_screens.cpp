@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "app_harness.h"
-#include "login_screen_state.h"
-#include "register_screen_state.h"
-#include "session_store.h"
+#include "screens/account/login_screen_state.h"
+#include "screens/account/register_screen_state.h"
+#include "session/session_store.h"
 #include "tls_test_server.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include <optional>
 #include <vector>
 
-#include "api_client.h"
+#include "client/api_client.h"
 #include "app_harness.h"
-#include "app_settings.h"
-#include "json_writer.h"
-#include "record_error.h"
+#include "app/app_settings.h"
+#include "records/json_writer.h"
+#include "records/record_error.h"
 #include "settings_scope.h"
 #include "tls_test_server.h"
 

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "app_harness.h"
-#include "app_settings.h"
+#include "app/app_settings.h"
 #include "local_service.h"
-#include "message_list_model.h"
+#include "feed/message_list_model.h"
 
 using namespace std::chrono_literals;
 

@@ -17,15 +17,15 @@
 
 #include <QCoro/QCoroTask>
 
-#include "api_client.h"
-#include "app_engine.h"
+#include "client/api_client.h"
+#include "app/app_engine.h"
 #include "app_harness.h"
-#include "app_settings.h"
-#include "channel_conversation.h"
+#include "app/app_settings.h"
+#include "feed/channel_conversation.h"
 #include "local_service.h"
-#include "message_feed.h"
+#include "feed/message_feed.h"
 #include "service_calls.h"
-#include "session_store.h"
+#include "session/session_store.h"
 #include "settings_scope.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app_harness.h"
-#include "conversation.h"
+#include "feed/conversation.h"
 #include "local_service.h"
 #include "qml_scene.h"
 #include "service_calls.h"

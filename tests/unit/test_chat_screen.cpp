@@ -13,12 +13,12 @@
 
 #include <memory>
 
-#include "app_engine.h"
-#include "app_fonts.h"
+#include "app/app_engine.h"
+#include "app/app_fonts.h"
 #include "app_harness.h"
 #include "local_service.h"
 #include "service_calls.h"
-#include "session_store.h"
+#include "session/session_store.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 
 #include <QCoro/QCoroTask>
 
-#include "api_client.h"
+#include "client/api_client.h"
 #include "app_harness.h"
-#include "app_settings.h"
+#include "app/app_settings.h"
 #include "local_service.h"
-#include "message_feed.h"
-#include "session_store.h"
+#include "feed/message_feed.h"
+#include "session/session_store.h"
 #include "settle.h"
-#include "thread_conversation.h"
-#include "thread_label.h"
+#include "feed/thread_conversation.h"
+#include "chat/thread_label.h"
 
 using namespace std::chrono_literals;
 

@@ -5,7 +5,7 @@
 
 #include "hct.h"
 #include "scheme.h"
-#include "theme.h"
+#include "ui/theme/theme.h"
 
 using namespace murvo::color;
 

@@ -9,10 +9,10 @@
 
 #include <QCoro/QCoroTask>
 
-#include "api_client.h"
+#include "client/api_client.h"
 #include "app_harness.h"
-#include "json_writer.h"
-#include "record_error.h"
+#include "records/json_writer.h"
+#include "records/record_error.h"
 #include "tls_test_server.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "desk.h"
+#include "desktop/desk.h"
 #include "qml_scene.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app_harness.h"
-#include "desk.h"
+#include "desktop/desk.h"
 #include "local_service.h"
 #include "qml_scene.h"
 #include "service_calls.h"

@@ -15,7 +15,7 @@
 #include <QTextLayout>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "app_fonts.h"
+#include "app/app_fonts.h"
 #include "qml_scene.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)

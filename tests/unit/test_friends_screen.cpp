@@ -15,11 +15,11 @@
 #include <utility>
 
 #include "app_harness.h"
-#include "failure_text.h"
-#include "friends_screen_state.h"
-#include "json_reader.h"
+#include "client/failure_text.h"
+#include "screens/friends/friends_screen_state.h"
+#include "records/json_reader.h"
 #include "local_service.h"
-#include "record_list_model.h"
+#include "records/record_list_model.h"
 #include "screen_harness.h"
 #include "service_calls.h"
 #include "settings_scope.h"

@@ -14,8 +14,8 @@
 #include <QCoro/QCoroTask>
 
 #include "app_harness.h"
-#include "home_screen_state.h"
-#include "session_store.h"
+#include "screens/home/home_screen_state.h"
+#include "session/session_store.h"
 #include "settings_scope.h"
 #include "tls_test_server.h"
 

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <limits>
 
-#include "json_reader.h"
-#include "json_writer.h"
-#include "record_error.h"
-#include "records.h"
+#include "records/json_reader.h"
+#include "records/json_writer.h"
+#include "records/record_error.h"
+#include "records/records.h"
 
 namespace {
 

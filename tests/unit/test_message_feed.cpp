@@ -18,14 +18,14 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 
-#include "api_exception.h"
+#include "client/api_exception.h"
 #include "app_harness.h"
-#include "json_reader.h"
+#include "records/json_reader.h"
 #include "local_service.h"
-#include "message_feed.h"
+#include "feed/message_feed.h"
 #include "service_calls.h"
-#include "session_store.h"
-#include "thread_conversation.h"
+#include "session/session_store.h"
+#include "feed/thread_conversation.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 
 #include "app_harness.h"
 #include "fifo_feeder.h"
-#include "session_store.h"
+#include "session/session_store.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -14,9 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/app_engine.h"
 #include "app_harness.h"
 #include "fifo_feeder.h"
-#include "app_settings.h"
+#include "app/app_settings.h"
 #include "tls_test_server.h"
 
 using namespace std::chrono_literals;
@@ -56,6 +60,33 @@ class TestStartGate : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(m_server.isListening()); }
+
+    // Screens are opened by the names Navigation gives them: each leads to a view of the module
+    // that loads, and anything else is refused rather than pushed.
+    void navigationNamesOnlyRealScreens()
+    {
+        QQmlEngine engine;
+        configureEngine(engine);
+        QQmlComponent probe(&engine);
+        probe.setData("import QtQml\nimport Murvo\nQtObject { property QtObject navigation: Navigation }", QUrl());
+        std::unique_ptr<QObject> holder(probe.create());
+        QVERIFY2(holder, qPrintable(probe.errorString()));
+        QObject *navigation = holder->property("navigation").value<QObject *>();
+        QVERIFY(navigation);
+        const QVariantList screens = navigation->property("screens").value<QJSValue>().toVariant().toList();
+        QCOMPARE(screens.size(), 4);
+        for (const QVariant &screen : screens) {
+            const QUrl url = screen.toUrl();
+            QQmlComponent component(&engine, url);
+            QVERIFY2(component.isReady(), qPrintable(url.toString() + component.errorString()));
+        }
+        const QJSValue checked = engine.toScriptValue(navigation).property(QStringLiteral("checked"));
+        const QJSValue known = checked.callWithInstance(engine.toScriptValue(navigation), {engine.toScriptValue(screens.first())});
+        QVERIFY(!known.isError());
+        const QJSValue unknown = checked.callWithInstance(engine.toScriptValue(navigation),
+                                                          {QJSValue(QStringLiteral("qrc:/Murvo/ChatScren.qml"))});
+        QVERIFY(unknown.isError());
+    }
 
     void init()
     {

@@ -14,15 +14,15 @@
 #include <memory>
 
 #include "app_harness.h"
-#include "failure_text.h"
-#include "json_reader.h"
+#include "client/failure_text.h"
+#include "records/json_reader.h"
 #include "local_service.h"
-#include "record_list_model.h"
+#include "records/record_list_model.h"
 #include "screen_harness.h"
 #include "service_calls.h"
 #include "settings_scope.h"
-#include "thread_label.h"
-#include "threads_screen_state.h"
+#include "chat/thread_label.h"
+#include "screens/threads/threads_screen_state.h"
 #include "tls_test_server.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "app_engine.h"
-#include "app_fonts.h"
+#include "app/app_engine.h"
+#include "app/app_fonts.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 

@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Templates as T
+import Murvo
+
+Window {
+    id: window
+    title: "Murvo"
+    width: 1100
+    height: 720
+    minimumWidth: 360
+    minimumHeight: 480
+    visible: true
+    color: Theme.surface
+
+    T.StackView {
+        id: stack
+        objectName: "navigationStack"
+        anchors.fill: parent
+        initialItem: Gate {}
+        Component.onCompleted: Navigation.stack = stack
+    }
+
+    // The one snackbar of the window, for every screen's messages.
+    SnackbarHost {}
+
+    // Signing out ends on the login screen wherever the user has gone meanwhile.
+    Connections {
+        target: SessionEvents
+        function onSignedOut() { Navigation.resetTo(Navigation.loginScreen) }
+    }
+}

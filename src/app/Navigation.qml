@@ -1,0 +1,40 @@
+pragma Singleton
+import QtQuick
+
+// The navigation stack's three moves, for views that are not direct entries of the stack (a
+// section inside the home screen) as much as for those that are. Screens are named by the
+// properties below and nothing else: a misspelt name is undefined and refused here, and a
+// test checks that every name leads to a view of the module. (Components of the screens'
+// types cannot live here: the screens use this singleton, and the loader would see a cycle.)
+QtObject {
+    property Item stack: null
+
+    readonly property url loginScreen: Qt.resolvedUrl("LoginScreen.qml")
+    readonly property url registerScreen: Qt.resolvedUrl("RegisterScreen.qml")
+    readonly property url homeScreen: Qt.resolvedUrl("HomeScreen.qml")
+    readonly property url chatScreen: Qt.resolvedUrl("ChatScreen.qml")
+    readonly property var screens: [loginScreen, registerScreen, homeScreen, chatScreen]
+
+    // Opens a screen on top; its back arrow returns.
+    function push(screen, properties) {
+        stack.push(checked(screen), properties || {})
+    }
+
+    // Puts a screen in the place of the given entry (sign-in replaces the gate or the login
+    // screen); entries below it stay.
+    function replace(entry, screen, properties) {
+        stack.replace(entry, checked(screen), properties || {})
+    }
+
+    // Empties the stack and leaves one screen (registration, sign-out).
+    function resetTo(screen, properties) {
+        stack.clear()
+        stack.push(checked(screen), properties || {})
+    }
+
+    function checked(screen) {
+        if (!screens.some(known => known === screen))
+            throw new TypeError("Navigation: not a screen: " + screen)
+        return screen
+    }
+}

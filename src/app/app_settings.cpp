@@ -1,0 +1,7 @@
+#include "app/app_settings.h"
+
+AppSettings &AppSettings::instance()
+{
+    static AppSettings settings;
+    return settings;
+}

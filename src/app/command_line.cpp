@@ -1,0 +1,56 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+#include <cstdio>
+
+CommandLineOutcome parseCommandLine(const QStringList &arguments, AppSettings &settings)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Murvo, desktop client of the Murvo chat service."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
+    const QCommandLineOption host(QStringLiteral("host"),
+                                  QStringLiteral("Service host[:port] (env MURVO_HOST, default %1).")
+                                      .arg(QString::fromLatin1(AppSettings::defaultHost)),
+                                  QStringLiteral("host"));
+    const QCommandLineOption caFile(QStringLiteral("ca-file"),
+                                    QStringLiteral("PEM file of extra CA certificates to trust, "
+                                                   "besides the system's (env MURVO_CA_FILE)."),
+                                    QStringLiteral("file"));
+    parser.addOptions({help, version, host, caFile});
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!parser.parse(arguments)) {
+        err << parser.errorText() << "\n";
+        return {2};
+    }
+    if (parser.isSet(help)) {
+        out << parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("murvo"));
+        return {0};
+    }
+    if (parser.isSet(version)) {
+        out << "murvo " << MURVO_VERSION << "\n";
+        return {0};
+    }
+
+    const QString envHost = qEnvironmentVariable("MURVO_HOST");
+    const QString envCa = qEnvironmentVariable("MURVO_CA_FILE");
+    if (parser.isSet(host))
+        settings.host = parser.value(host);
+    else if (!envHost.isEmpty())
+        settings.host = envHost;
+    if (parser.isSet(caFile))
+        settings.caFile = parser.value(caFile);
+    else if (!envCa.isEmpty())
+        settings.caFile = envCa;
+
+    if (settings.host.trimmed().isEmpty()) {
+        err << "murvo: the service host must not be empty\n";
+        return {2};
+    }
+    return {};
+}

@@ -1,0 +1,46 @@
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QtQml/QQmlExtensionPlugin>
+#include <cstdio>
+
+#include "app/app_engine.h"
+#include "app/app_fonts.h"
+#include "app/app_settings.h"
+#include "app/command_line.h"
+#include "client/network_access.h"
+#include "app/startup_probe.h"
+
+Q_IMPORT_QML_PLUGIN(MurvoPlugin)
+
+int main(int argc, char *argv[])
+{
+    // Before the application object, so --help can name the program without a window system.
+    QCoreApplication::setApplicationName(QStringLiteral("murvo"));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    AppSettings &settings = AppSettings::instance();
+    if (const CommandLineOutcome outcome = parseCommandLine(arguments, settings); outcome.exitCode)
+        return *outcome.exitCode;
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationVersion(QStringLiteral(MURVO_VERSION));
+
+    if (!settings.caFile.isEmpty() && !trustExtraCaFile(settings.caFile)) {
+        std::fprintf(stderr, "murvo: no PEM certificate in %s\n", qPrintable(settings.caFile));
+        return 2;
+    }
+    if (const QStringList missing = installAppFonts(); !missing.isEmpty()) {
+        // Drawing with whatever the machine has would hide a broken build behind boxes.
+        std::fprintf(stderr, "murvo: this build lacks its fonts: %s\n", qPrintable(missing.join(QStringLiteral("; "))));
+        return 3;
+    }
+
+    QQmlApplicationEngine engine;
+    configureEngine(engine);
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    engine.load(QUrl(QStringLiteral("qrc:/Murvo/Main.qml")));
+    reportLoginScreenFrame(engine); // bench/startup only; nothing without its variable
+    return app.exec();
+}

@@ -1,0 +1,22 @@
+#include "app/notices.h"
+
+#include <QJSEngine>
+
+Notices *Notices::instance()
+{
+    static Notices *notices = new Notices;
+    return notices;
+}
+
+Notices *Notices::create(QQmlEngine *, QJSEngine *)
+{
+    Notices *notices = instance();
+    QJSEngine::setObjectOwnership(notices, QJSEngine::CppOwnership);
+    return notices;
+}
+
+void Notices::show(const QString &text)
+{
+    if (!text.isEmpty())
+        emit shown(text);
+}

@@ -1,8 +1,0 @@
-#include "app_engine.h"
-
-#include <QQmlEngine>
-
-void configureEngine(QQmlEngine &engine)
-{
-    engine.addImportPath(QStringLiteral("qrc:/"));
-}

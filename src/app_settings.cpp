@@ -1,7 +1,0 @@
-#include "app_settings.h"
-
-AppSettings &AppSettings::instance()
-{
-    static AppSettings settings;
-    return settings;
-}

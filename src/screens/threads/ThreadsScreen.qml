@@ -1,0 +1,209 @@
+import QtQuick
+import Murvo
+
+// "Messaggi" in the narrow layout: the direct-message threads, a new direct message (the
+// button at the bottom) and a new group (the app bar). A chat opened from here reloads the
+// list once it is closed.
+Rectangle {
+    id: root
+    color: Theme.surface
+
+    // Set while a chat opened from here is on top; the list reloads when this screen shows
+    // again. A screen destroyed meanwhile (the layout changed) reloads nothing.
+    property bool chatOpen: false
+
+    ThreadsScreenState {
+        id: threadsState
+        onChatOpened: (threadId, title) => {
+            root.chatOpen = true
+            Navigation.push(Navigation.chatScreen, { threadId: threadId, title: title })
+        }
+        onMessage: text => snackbar.show(text)
+    }
+
+    onVisibleChanged: {
+        if (visible && chatOpen) {
+            chatOpen = false
+            threadsState.load()
+        }
+    }
+
+    AppBar {
+        id: bar
+        width: parent.width
+        title: "Messaggi"
+        IconButton {
+            objectName: "refreshButton"
+            iconName: "refresh"
+            toolTip: "Aggiorna"
+            onClicked: threadsState.load()
+        }
+        IconButton {
+            objectName: "newGroupButton"
+            iconName: "group_add"
+            toolTip: "Nuovo gruppo"
+            onClicked: root.openDialog(groupDialog)
+        }
+    }
+
+    Item {
+        id: body
+        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+
+        readonly property bool empty: threadsState.threads.count === 0
+
+        ProgressCircle {
+            objectName: "loadingIndicator"
+            anchors.centerIn: parent
+            visible: threadsState.loading && body.empty
+            running: visible
+        }
+
+        Column {
+            objectName: "errorView"
+            anchors.centerIn: parent
+            width: parent.width - 48
+            spacing: 16
+            visible: !threadsState.loading && threadsState.errorText !== "" && body.empty
+            PlainText {
+                objectName: "errorText"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: threadsState.errorText
+                font: Typography.bodyLarge
+                color: Theme.onSurface
+            }
+            FilledButton {
+                objectName: "retryButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Riprova"
+                onClicked: threadsState.load()
+            }
+        }
+
+        PlainText {
+            objectName: "emptyText"
+            anchors.centerIn: parent
+            width: parent.width - 48
+            visible: !threadsState.loading && threadsState.errorText === "" && body.empty
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "Nessuna conversazione.\nApri un DM da un amico."
+            font: Typography.bodyLarge
+            color: Theme.onSurfaceVariant
+        }
+
+        ListView {
+            id: list
+            objectName: "threadList"
+            anchors.fill: parent
+            visible: !body.empty
+            model: threadsState.threads
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.DragOverBounds
+            // Room under the last row, so the floating button never hides it.
+            footer: Item { width: 1; height: 88 }
+
+            delegate: ListTile {
+                required property int index
+                required property string label
+                required property string avatarLetter
+                required property string preview
+
+                objectName: "threadRow" + index
+                title: label
+                subtitle: preview
+                leading: LetterAvatar { letter: avatarLetter }
+                onClicked: threadsState.openChat(index)
+            }
+        }
+
+        PullToRefresh {
+            objectName: "pullToRefresh"
+            anchors.fill: list
+            visible: list.visible
+            target: list
+            refreshing: threadsState.loading
+            onRefresh: threadsState.load()
+        }
+    }
+
+    Fab {
+        id: fab
+        objectName: "newMessageButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        // The snackbar takes the bottom edge while it shows; the button steps aside upwards.
+        anchors.bottomMargin: snackbar.shown ? snackbar.height + 32 : 16
+        iconName: "edit"
+        toolTip: "Nuovo messaggio"
+        onClicked: root.openDialog(dmDialog)
+    }
+
+    Snackbar {
+        id: snackbar
+        objectName: "snackbar"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        width: Math.min(implicitWidth, parent.width - 32)
+    }
+
+    // Each opening makes a new dialog, so its fields always start empty.
+    function openDialog(component) {
+        const dialog = component.createObject(root)
+        dialog.closed.connect(dialog.destroy)
+        dialog.open()
+    }
+
+    Component {
+        id: dmDialog
+        AppDialog {
+            objectName: "newDmDialog"
+            title: "Nuovo messaggio"
+            confirmText: "Apri"
+            contentItem: FloatingTextField {
+                id: usernameField
+                objectName: "dmUsernameField"
+                label: "Username esatto"
+                placeholderText: "mario_rossi"
+                gapColor: Theme.surfaceContainerHigh
+                inputMethodHints: Qt.ImhNoAutoUppercase
+                focus: true
+            }
+            onAccepted: threadsState.newDm(usernameField.text.trim())
+        }
+    }
+
+    Component {
+        id: groupDialog
+        AppDialog {
+            objectName: "newGroupDialog"
+            title: "Nuovo gruppo"
+            confirmText: "Crea"
+            contentItem: Column {
+                spacing: 16
+                FloatingTextField {
+                    id: nameField
+                    objectName: "groupNameField"
+                    width: parent.width
+                    label: "Nome gruppo"
+                    gapColor: Theme.surfaceContainerHigh
+                    focus: true
+                }
+                FloatingTextField {
+                    id: membersField
+                    objectName: "groupMembersField"
+                    width: parent.width
+                    label: "Amici (virgola, min 2)"
+                    placeholderText: "mario, lucia"
+                    gapColor: Theme.surfaceContainerHigh
+                    inputMethodHints: Qt.ImhNoAutoUppercase
+                }
+            }
+            onAccepted: threadsState.newGroup(nameField.text, membersField.text)
+        }
+    }
+}

@@ -1,7 +1,0 @@
-#include "theme.h"
-
-Theme::Theme(QObject *parent)
-    : QObject(parent)
-    , m_scheme(murvo::color::darkTonalSpot(seed))
-{
-}
