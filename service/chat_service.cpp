@@ -59,7 +59,7 @@ ChatService::ChatService(const ServiceOptions &options)
             throw std::runtime_error("demo data refused: " + refused.message().toStdString());
         }
         m_demoChatter = std::make_unique<DemoChatter>(
-            DemoChatter::Stores{m_db, m_directMessages, m_channels}, options.demoChatIntervalSeconds);
+            DemoChatter::Stores{m_db, m_presence, m_directMessages, m_channels}, options.demoChatIntervalSeconds);
     }
 }
 

@@ -8,11 +8,17 @@
 #include "http/api_error.h"
 #include "store/channels.h"
 #include "store/direct_messages.h"
+#include "store/presence.h"
 
 DemoChatter::DemoChatter(const Stores &stores, int intervalSeconds)
     : m_stores(stores)
     , m_intervalMs(intervalSeconds * 1000)
 {
+    // They are around from the start, as well as after every line they post.
+    for (const char *talker : {DemoData::chattyFriend, DemoData::channelTalker}) {
+        if (const qint64 id = userId(talker))
+            m_stores.presence.touch(id);
+    }
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { post(); });
     schedule();
@@ -31,6 +37,13 @@ void DemoChatter::post()
     schedule();
 }
 
+qint64 DemoChatter::userId(const char *username) const
+{
+    SqlStatement query = m_stores.db.statement(QStringLiteral("SELECT id FROM users WHERE username = ?"));
+    query.bind(QString::fromLatin1(username)).exec();
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
 void DemoChatter::postInThread()
 {
     // Looked up each time: the demo user may have been renamed away or the thread left, and
@@ -47,6 +60,7 @@ void DemoChatter::postInThread()
     try {
         const qint64 thread = m_stores.messages.open(demo, QString::fromLatin1(DemoData::chattyFriend));
         m_stores.messages.send(author, thread, DemoData::randomChatLine());
+        m_stores.presence.touch(author);
     } catch (const ApiError &error) {
         qInfo("murvo-service: demo chat skipped: %s", qPrintable(error.message()));
     }
@@ -69,7 +83,9 @@ void DemoChatter::postInChannel()
     if (!ids.next())
         return;
     try {
-        m_stores.channels.send(ids.value(1).toLongLong(), ids.value(0).toLongLong(), DemoData::randomChatLine());
+        const qint64 author = ids.value(1).toLongLong();
+        m_stores.channels.send(author, ids.value(0).toLongLong(), DemoData::randomChatLine());
+        m_stores.presence.touch(author);
     } catch (const ApiError &error) {
         qInfo("murvo-service: demo channel chat skipped: %s", qPrintable(error.message()));
     }

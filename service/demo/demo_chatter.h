@@ -5,16 +5,19 @@
 class Channels;
 class Database;
 class DirectMessages;
+class Presence;
 
 // The demo's chatty friends: now and then one line into the demo user's thread with giulia
 // and one into the demo server's channel from marco, each at a random wait so it reads like
-// people typing.
+// people typing. Whoever talks counts as online, as a person typing would, so the friends and
+// member lists show someone online without any client signed in as them.
 class DemoChatter
 {
 public:
     struct Stores
     {
         Database &db;
+        Presence &presence;
         DirectMessages &messages;
         Channels &channels;
     };
@@ -27,6 +30,8 @@ private:
     void post();
     void postInThread();
     void postInChannel();
+    // The user's id, or 0 when nobody has that name (any more).
+    qint64 userId(const char *username) const;
 
     Stores m_stores;
     int m_intervalMs;

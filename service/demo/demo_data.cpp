@@ -121,6 +121,42 @@ void seedServer(const DemoData::Stores &stores, const QHash<QString, qint64> &id
     }
 }
 
+// Sara's server, where demo is one of the members: kicking someone there is refused, and
+// leaving it is allowed, which the demo user's own server cannot show.
+void seedMemberServer(const DemoData::Stores &stores, const QHash<QString, qint64> &ids)
+{
+    const qint64 sara = ids.value(QStringLiteral("sara"));
+    const qint64 server = stores.servers.create(sara, QString::fromUtf8(DemoData::memberServerName));
+    const QString code = stores.servers.createInvite(sara, server);
+    for (const char *name : {"demo", "marco", "luca"})
+        stores.servers.join(ids.value(QLatin1String(name)), code);
+
+    const QJsonObject detail = stores.servers.detail(sara, server);
+    const qint64 textCategory = detail[QStringLiteral("categories")][0][QStringLiteral("id")].toInteger();
+    const qint64 general = detail[QStringLiteral("channels")][0][QStringLiteral("id")].toInteger();
+    const qint64 recipes = stores.channels.create(
+        sara, server, QStringLiteral("ricette"),
+        Channels::Placement{textCategory, QStringLiteral("Le ricette di casa, passo per passo")});
+
+    const QList<std::pair<const char *, const char *>> generalLines = {
+        {"sara", "Benvenuti in Cucina italiana! Qui si parla solo di cibo 🍝"},
+        {"luca", "Stasera provo la carbonara, niente panna promesso."},
+        {"marco", "Guanciale, pecorino, uova e pepe. Basta così."},
+        {"demo", "Io porto il tiramisù sabato."},
+        {"sara", "Allora ci vediamo tutti da me alle otto."},
+    };
+    for (const auto &[author, line] : generalLines)
+        stores.channels.send(ids.value(QLatin1String(author)), general, QString::fromUtf8(line));
+    const QList<std::pair<const char *, const char *>> recipeLines = {
+        {"sara", "Ragù della nonna: tre ore a fuoco lento, non una di meno."},
+        {"luca", "Pesto: basilico, pinoli, aglio, parmigiano, pecorino e olio buono."},
+        {"demo", "Qualcuno ha una ricetta per la focaccia?"},
+        {"sara", "Farina, acqua, lievito, sale e tanto olio. Domani scrivo le dosi."},
+    };
+    for (const auto &[author, line] : recipeLines)
+        stores.channels.send(ids.value(QLatin1String(author)), recipes, QString::fromUtf8(line));
+}
+
 } // namespace
 
 namespace DemoData {
@@ -176,6 +212,7 @@ bool seedIfEmpty(Database &db, const Stores &stores, const QString &password)
         messages.send(marco, weekend, QStringLiteral("Io porto la macchina, partiamo alle nove."));
 
         seedServer(stores, ids);
+        seedMemberServer(stores, ids);
         return true;
     });
 }

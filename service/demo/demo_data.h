@@ -11,8 +11,9 @@ class ServerMembers;
 class Servers;
 
 // The demo world a fresh `--demo` database starts with: the demo account, its friends,
-// requests, a block, conversations to scroll through, and a server with categories, channels
-// and members talking in them.
+// requests, a block, conversations to scroll through, a server of the demo user's with
+// categories, channels and members talking in them, and someone else's server where the demo
+// user is a plain member. Only the two talkers below are ever online; the others stay offline.
 namespace DemoData {
 
 inline constexpr auto mainEmail = "demo@murvo.local";
@@ -21,6 +22,8 @@ inline constexpr auto chattyFriend = "giulia";
 inline constexpr auto serverName = "Amici di Murvo";
 inline constexpr auto chattyChannel = "generale";
 inline constexpr auto channelTalker = "marco";
+// Sara's server: the demo user may read, write and leave there, but not moderate.
+inline constexpr auto memberServerName = "Cucina italiana";
 
 struct Stores
 {

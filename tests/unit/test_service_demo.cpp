@@ -1,13 +1,15 @@
 // The service started with --demo: the seeded world as the demo account sees it through the
-// client library, the demo friends who keep talking, and a restart that must not seed twice.
+// client library, the demo friends who keep talking (and are online while they do), the
+// server where the demo user is a plain member, and a restart that must not seed twice.
 
 #include <QCborArray>
 #include <QCborMap>
 #include <QHash>
 #include <QTest>
 
-#include "api_client.h"
+#include "client/api_client.h"
 #include "local_service.h"
+#include "raw_request.h"
 #include "service_calls.h"
 #include "settle.h"
 
@@ -29,6 +31,16 @@ QStringList namesIn(const QCborArray &records)
         names.append(record.toMap().value(QStringLiteral("username")).toString());
     names.sort();
     return names;
+}
+
+// username -> the record's "online" value, of friends or of server members.
+QHash<QString, qint64> onlineByName(const QCborArray &records)
+{
+    QHash<QString, qint64> online;
+    for (const QCborValue &record : records)
+        online.insert(record.toMap().value(QStringLiteral("username")).toString(),
+                      record.toMap().value(QStringLiteral("online")).toInteger());
+    return online;
 }
 
 QList<qint64> idsIn(const QCborArray &messages)
@@ -60,6 +72,21 @@ private:
         if (!signedIn.answer)
             qWarning("demo sign-in failed: %s", qPrintable(signedIn.failure));
         return signedIn.token().toLatin1();
+    }
+
+    // The demo user's servers by name.
+    QHash<QString, qint64> servers()
+    {
+        QHash<QString, qint64> ids;
+        for (const QCborValue &value : arrayOf(readAs(m_token, QStringLiteral("servers")), QStringLiteral("servers")))
+            ids.insert(value.toMap().value(QStringLiteral("name")).toString(),
+                       value.toMap().value(QStringLiteral("id")).toInteger());
+        return ids;
+    }
+
+    QCborArray membersOf(qint64 server)
+    {
+        return arrayOf(readAs(m_token, QStringLiteral("servers/%1/members").arg(server)), QStringLiteral("members"));
     }
 
     QCborArray messages(const QString &query = {})
@@ -154,13 +181,12 @@ private slots:
 
     void theDemoServerIsSeeded()
     {
-        const QCborArray servers = arrayOf(readAs(m_token, QStringLiteral("servers")), QStringLiteral("servers"));
-        QCOMPARE(servers.size(), 1);
-        m_server = servers.at(0).toMap().value(QStringLiteral("id")).toInteger();
+        const QHash<QString, qint64> ids = servers();
+        QCOMPARE(ids.size(), 2);
+        m_server = ids.value(QStringLiteral("Amici di Murvo"));
+        QVERIFY(m_server > 0);
         const Settled detail = readAs(m_token, QStringLiteral("servers/%1").arg(m_server));
         QVERIFY2(detail.answer, qPrintable(detail.failure));
-        QCOMPARE(detail.answer->value(QStringLiteral("server")).toMap().value(QStringLiteral("name")).toString(),
-                 QStringLiteral("Amici di Murvo"));
 
         // Two categories, each holding channels; one channel outside them; topics on most.
         const QCborArray categories = arrayOf(detail, QStringLiteral("categories"));
@@ -185,8 +211,7 @@ private slots:
                          QStringLiteral("messages")).size(), 50);
 
         // Friends are members, and one of them moderates beside the demo user.
-        const QCborArray members = arrayOf(readAs(m_token, QStringLiteral("servers/%1/members").arg(m_server)),
-                                           QStringLiteral("members"));
+        const QCborArray members = membersOf(m_server);
         QVERIFY(members.size() >= 4);
         QStringList admins;
         for (const QCborValue &member : members) {
@@ -213,6 +238,24 @@ private slots:
                 return false;
             }(),
             30000);
+    }
+
+    // The talkers count as online as a signed-in friend would, in the friends list and in the
+    // server's member list; the friends who never talk stay offline.
+    void talkersAreOnlineOthersOffline()
+    {
+        QVERIFY(m_server > 0);
+        const QHash<QString, qint64> friends =
+            onlineByName(arrayOf(readAs(m_token, QStringLiteral("friends")), QStringLiteral("friends")));
+        QCOMPARE(friends.value(QStringLiteral("giulia")), qint64(1));
+        QCOMPARE(friends.value(QStringLiteral("marco")), qint64(1));
+        QCOMPARE(friends.value(QStringLiteral("sara"), -1), qint64(0));
+
+        const QHash<QString, qint64> members = onlineByName(membersOf(m_server));
+        QCOMPARE(members.value(QStringLiteral("giulia")), qint64(1));
+        QCOMPARE(members.value(QStringLiteral("marco")), qint64(1));
+        for (const char *quiet : {"sara", "luca", "paolo"})
+            QVERIFY2(members.value(QLatin1String(quiet), -1) == 0, quiet);
     }
 
     void restartKeepsTheSeedOnce()
@@ -243,7 +286,38 @@ private slots:
         // A second seed would have asked luca's request again or failed on the taken names;
         // the incoming list shows one request only.
         QCOMPARE(arrayOf(readAs(m_token, QStringLiteral("friends/requests")), QStringLiteral("incoming")).size(), 1);
-        QCOMPARE(arrayOf(readAs(m_token, QStringLiteral("servers")), QStringLiteral("servers")).size(), 1);
+        QCOMPARE(servers().size(), 2);
+    }
+
+    // Someone else's server: the demo user's moderation is refused with the service's own
+    // text, and leaving it is allowed.
+    void memberServerRefusesModerationAndLetsTheDemoLeave()
+    {
+        const qint64 server = servers().value(QStringLiteral("Cucina italiana"));
+        QVERIFY(server > 0);
+        QHash<QString, QCborMap> members;
+        for (const QCborValue &member : membersOf(server))
+            members.insert(member.toMap().value(QStringLiteral("username")).toString(), member.toMap());
+        QVERIFY2(members.size() >= 4, qPrintable(QString::number(members.size())));
+        QCOMPARE(members.value(QStringLiteral("demo")).value(QStringLiteral("roles")).toString(), QString());
+        const qint64 luca = members.value(QStringLiteral("luca")).value(QStringLiteral("id")).toInteger();
+        QVERIFY(luca > 0);
+        const Settled detail = readAs(m_token, QStringLiteral("servers/%1").arg(server));
+        QVERIFY2(detail.answer, qPrintable(detail.failure));
+        const qint64 owner = detail.answer->value(QStringLiteral("server")).toMap().value(QStringLiteral("owner_id")).toInteger();
+        QVERIFY(owner > 0);
+        QVERIFY(owner != members.value(QStringLiteral("demo")).value(QStringLiteral("id")).toInteger());
+        QVERIFY(arrayOf(detail, QStringLiteral("channels")).size() >= 2);
+
+        const RawReply kick = raw("POST", serviceAddress(AddressForm::Path, QStringLiteral("servers/%1/kick").arg(server)),
+                                  compactJson({{QStringLiteral("user_id"), luca}}), m_token);
+        QCOMPARE(kick.status, 403);
+        QCOMPARE(kick.errorMessage(), QStringLiteral("Solo il proprietario e gli amministratori possono farlo."));
+        QVERIFY(onlineByName(membersOf(server)).contains(QStringLiteral("luca")));
+
+        const Settled left = actAs(m_token, QStringLiteral("servers/%1/leave").arg(server));
+        QVERIFY2(left.answer, qPrintable(left.failure));
+        QCOMPARE(servers().keys(), QList<QString>{QStringLiteral("Amici di Murvo")});
     }
 };
 
