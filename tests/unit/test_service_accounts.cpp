@@ -18,11 +18,11 @@
 
 #include <memory>
 
-#include "api_client.h"
-#include "api_exception.h"
-#include "app_settings.h"
+#include "app/app_settings.h"
+#include "client/api_client.h"
+#include "client/api_exception.h"
+#include "client/network_access.h"
 #include "local_service.h"
-#include "network_access.h"
 #include "raw_request.h"
 #include "settle.h"
 
