@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QPointer>
 #include <exception>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 #include <QCoro/QCoroTask>
 
@@ -49,6 +51,9 @@ public:
     // aborted and any request fails with RequestAborted instead of being sent. For reads that
     // only a view waits for; never for what the user asked to be done.
     void abortWhenGone(QObject *owner);
+
+    // The most messages one page of a thread or a channel holds.
+    static constexpr qsizetype messagePageSize = 50;
 
     // Direct messages. List results are the array under their key (empty when missing or
     // null); ids are the integer under their key. A wrong type fails with a RecordError.
@@ -113,6 +118,12 @@ private:
         bool requestSent = false; // the request reached the wire before the attempt ended
     };
     QCoro::Task<Attempt> attempt(QString address, Sender sender) const;
+
+    // The endpoint groups' shared pieces. A send's body from its fields; one page of the
+    // messages under a conversation's route (`dm/threads/7/messages`): the newest, or those
+    // older than before.
+    static QCborMap bodyOf(std::initializer_list<std::pair<QString, QCborValue>> entries);
+    QCoro::Task<QCborArray> messagePage(QString messagesRoute, std::optional<qint64> before);
 
     bool ownerGone() const { return m_abortable && !m_owner; }
 

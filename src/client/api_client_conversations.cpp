@@ -1,4 +1,4 @@
-// The direct-message and friend endpoints. Every Sender is a named local: GCC 12 destroys a
+// The direct-message and friend endpoints, and the pieces every endpoint group shares. Every Sender is a named local: GCC 12 destroys a
 // braced temporary inside a co_await expression twice.
 
 #include "client/api_client.h"
@@ -8,9 +8,7 @@
 #include "records/records.h"
 #include "session/session_store.h"
 
-namespace {
-
-QCborMap bodyOf(std::initializer_list<std::pair<QString, QCborValue>> entries)
+QCborMap ApiClient::bodyOf(std::initializer_list<std::pair<QString, QCborValue>> entries)
 {
     QCborMap body;
     for (const auto &[key, value] : entries)
@@ -18,15 +16,15 @@ QCborMap bodyOf(std::initializer_list<std::pair<QString, QCborValue>> entries)
     return body;
 }
 
-QString messagesRoute(qint64 threadId, std::optional<qint64> before)
+QCoro::Task<QCborArray> ApiClient::messagePage(QString messagesRoute, std::optional<qint64> before)
 {
-    QString route = QStringLiteral("dm/threads/%1/messages?limit=50").arg(threadId);
+    QString route = messagesRoute + QStringLiteral("?limit=%1").arg(messagePageSize);
     if (before)
         route += QStringLiteral("&before=%1").arg(*before);
-    return route;
+    const Sender sender{Form::Read, {}};
+    const QCborMap answer = co_await request(route, sender);
+    co_return records::resultList(answer, u"messages");
 }
-
-} // namespace
 
 QCoro::Task<ApiClient> ApiClient::fromSession()
 {
@@ -43,9 +41,7 @@ QCoro::Task<QCborArray> ApiClient::threads()
 
 QCoro::Task<QCborArray> ApiClient::threadMessages(qint64 threadId, std::optional<qint64> before)
 {
-    const Sender sender{Form::Read, {}};
-    const QCborMap answer = co_await request(messagesRoute(threadId, before), sender);
-    co_return records::resultList(answer, u"messages");
+    return messagePage(QStringLiteral("dm/threads/%1/messages").arg(threadId), before);
 }
 
 QCoro::Task<QCborMap> ApiClient::sendMessage(qint64 threadId, QString body)

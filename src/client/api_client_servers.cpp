@@ -9,14 +9,6 @@
 
 namespace {
 
-QCborMap bodyOf(std::initializer_list<std::pair<QString, QCborValue>> entries)
-{
-    QCborMap body;
-    for (const auto &[key, value] : entries)
-        body.insert(key, value);
-    return body;
-}
-
 QString serverRoute(qint64 serverId, QStringView rest = {})
 {
     QString route = QStringLiteral("servers/%1").arg(serverId);
@@ -24,14 +16,6 @@ QString serverRoute(qint64 serverId, QStringView rest = {})
         route += u'/';
         route += rest;
     }
-    return route;
-}
-
-QString channelMessagesRoute(qint64 channelId, std::optional<qint64> before)
-{
-    QString route = QStringLiteral("channels/%1/messages?limit=50").arg(channelId);
-    if (before)
-        route += QStringLiteral("&before=%1").arg(*before);
     return route;
 }
 
@@ -114,9 +98,7 @@ QCoro::Task<qint64> ApiClient::createChannel(qint64 serverId, QString name)
 
 QCoro::Task<QCborArray> ApiClient::channelMessages(qint64 channelId, std::optional<qint64> before)
 {
-    const Sender sender{Form::Read, {}};
-    const QCborMap answer = co_await request(channelMessagesRoute(channelId, before), sender);
-    co_return records::resultList(answer, u"messages");
+    return messagePage(QStringLiteral("channels/%1/messages").arg(channelId), before);
 }
 
 QCoro::Task<QCborMap> ApiClient::channelSend(qint64 channelId, QString body)
