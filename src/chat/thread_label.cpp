@@ -2,6 +2,7 @@
 
 #include <QCborArray>
 
+#include "chat/avatar.h"
 #include "records/records.h"
 
 QString threadLabel(const QCborValue &thread)
@@ -22,17 +23,10 @@ QString labelAvatarLetter(const QString &label)
     const qsizetype at = rest.indexOf(QLatin1Char('@'));
     if (at >= 0)
         rest.remove(at, 1);
-    return avatarInitial(rest);
+    return Avatar::letter(rest);
 }
 
 QString threadAvatarLetter(const QCborValue &thread)
 {
     return labelAvatarLetter(threadLabel(thread));
-}
-
-QString avatarInitial(const QString &name)
-{
-    if (name.isEmpty())
-        return QStringLiteral("?");
-    return QString(name.at(0).toUpper());
 }

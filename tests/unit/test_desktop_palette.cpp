@@ -1,11 +1,12 @@
-// The desktop palette's avatar rule (hue from the lower-cased name, HSV to RGB with exact
-// halves) and the letter avatar drawn with it.
+// The avatar rules, written once for every view (the letter; the hue from the lower-cased
+// name, HSV to RGB with exact halves), and the two avatars drawn with them.
 
 #include <QColor>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "desktop/desk.h"
+#include "chat/avatar.h"
+#include "chat/thread_label.h"
 #include "qml_scene.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)
@@ -52,8 +53,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, hue);
         QFETCH(QRgb, colour);
-        QCOMPARE(Desk::avatarHue(name), hue);
-        QCOMPARE(QString::number(Desk::avatarColor(name).rgba(), 16), QString::number(colour, 16));
+        QCOMPARE(Avatar::hue(name), hue);
+        QCOMPARE(QString::number(Avatar::color(name).rgba(), 16), QString::number(colour, 16));
     }
 
     // Every hue lands on a colour with one channel at the floor (57) and one at the top (128).
@@ -61,7 +62,7 @@ private slots:
     {
         for (int first = 0; first < 360; ++first) {
             const QString name(QChar(char16_t(first + 0x4E00)));
-            const QColor colour = Desk::avatarColor(name);
+            const QColor colour = Avatar::color(name);
             const int low = std::min({colour.red(), colour.green(), colour.blue()});
             const int high = std::max({colour.red(), colour.green(), colour.blue()});
             QCOMPARE(low, 57);
@@ -83,32 +84,63 @@ private slots:
         QTest::newRow("space") << QStringLiteral(" x") << QStringLiteral(" ");
     }
 
+    // The same rule behind a thread's avatar, which names it without its "@".
     void avatarLetter()
     {
         QFETCH(QString, name);
         QFETCH(QString, letter);
-        QCOMPARE(Desk::avatarLetter(name), letter);
+        QCOMPARE(Avatar::letter(name), letter);
+        if (!name.contains(u'@'))
+            QCOMPARE(labelAvatarLetter(QLatin1Char('@') + name), letter);
     }
 
-    // The drawn avatar: size, colour and letter from its two fields, following a change of name.
+    // The drawn avatars: size, colour and letter from their fields, following a change of name.
+    // The desktop's takes everything from the name; the phone's is given its letter and draws
+    // it on the scheme's container colours.
+    void avatarView_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<bool>("nameColoured");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("desktop") << QByteArray("DeskAvatar { name: \"mario\"; size: 36 }") << true << QStringLiteral("M")
+                                 << int(QFont::Bold) << 16; // 0.45 × 36 = 16.2
+        QTest::newRow("phone") << QByteArray("LetterAvatar { letter: \"B\"; size: 36 }") << false << QStringLiteral("B")
+                               << int(QFont::Medium) << 14; // 0.4 × 36 = 14.4
+    }
+
     void avatarView()
     {
-        QmlScene scene("DeskAvatar { name: \"mario\"; size: 36 }", {100, 100});
+        QFETCH(QByteArray, qml);
+        QFETCH(bool, nameColoured);
+        QFETCH(QString, letter);
+        QFETCH(int, weight);
+        QFETCH(int, pixelSize);
+        QmlScene scene(qml, {100, 100});
         QVERIFY(scene.ready());
         QQuickItem *avatar = scene.root();
         QCOMPARE(avatar->width(), 36.0);
         QCOMPARE(avatar->property("radius").toReal(), 18.0);
-        QCOMPARE(avatar->property("color").value<QColor>(), Desk::avatarColor(QStringLiteral("mario")));
-        QQuickItem *letter = scene.find(QStringLiteral("avatarLetter"));
-        QVERIFY(letter);
-        QCOMPARE(letter->property("text").toString(), QStringLiteral("M"));
-        QCOMPARE(letter->property("color").value<QColor>(), QColor(Qt::white));
-        QCOMPARE(letter->property("font").value<QFont>().weight(), QFont::Bold);
-        QCOMPARE(letter->property("font").value<QFont>().pixelSize(), 16); // 0.45 × 36 = 16.2
-
-        avatar->setProperty("name", QString());
-        QCOMPARE(letter->property("text").toString(), QStringLiteral("?"));
-        QCOMPARE(avatar->property("color").value<QColor>(), QColor::fromRgba(0xFF803939));
+        QQuickItem *shown = scene.find(QStringLiteral("avatarLetter"));
+        QVERIFY(shown);
+        QCOMPARE(shown->property("text").toString(), letter);
+        const QFont font = shown->property("font").value<QFont>();
+        QCOMPARE(font.weight(), QFont::Weight(weight));
+        QCOMPARE(font.pixelSize(), pixelSize);
+        const QColor background = avatar->property("color").value<QColor>();
+        const QColor foreground = shown->property("color").value<QColor>();
+        if (nameColoured) {
+            QCOMPARE(background, Avatar::color(QStringLiteral("mario")));
+            QCOMPARE(foreground, QColor(Qt::white));
+            avatar->setProperty("name", QString());
+            QCOMPARE(shown->property("text").toString(), QStringLiteral("?"));
+            QCOMPARE(avatar->property("color").value<QColor>(), QColor::fromRgba(0xFF803939));
+        } else {
+            // Not the name's colour, and a letter that stands out from its circle.
+            QVERIFY(background != Avatar::color(QString()));
+            QVERIFY(foreground != background && foreground != QColor(Qt::white));
+        }
     }
 };
 

@@ -7,7 +7,7 @@
 #include "client/failure_text.h"
 #include "records/record_error.h"
 #include "records/records.h"
-#include "chat/thread_label.h"
+#include "chat/avatar.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ QList<RecordListModel::Role> friendRoles()
 {
     return {
         {"title", handle},
-        {"avatarLetter", [](const QCborValue &f) { return QVariant(avatarInitial(records::text(f, u"username"))); }},
+        {"avatarLetter", [](const QCborValue &f) { return QVariant(Avatar::letter(records::text(f, u"username"))); }},
         {"online", [](const QCborValue &f) { return QVariant(records::isOne(f, u"online")); }},
     };
 }

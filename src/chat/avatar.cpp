@@ -1,8 +1,15 @@
-#include "desktop/desk.h"
+#include "chat/avatar.h"
 
 #include <cstdlib>
 
-int Desk::avatarHue(const QString &name)
+QString Avatar::letter(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("?");
+    return QString(name.front().toUpper());
+}
+
+int Avatar::hue(const QString &name)
 {
     // The full lower-case mapping (QString's, not QChar's), so that e.g. "İ" and "i̇" agree.
     const QString lower = name.toLower();
@@ -26,31 +33,24 @@ int channel(int chromaShare)
 
 } // namespace
 
-QColor Desk::avatarColor(const QString &name)
+QColor Avatar::color(const QString &name)
 {
-    const int hue = avatarHue(name);
+    const int h = hue(name);
     // X's share of the chroma, in sixtieths: 60·(1 − |((h / 60) mod 2) − 1|).
-    const int x = 60 - std::abs(hue % 120 - 60);
+    const int x = 60 - std::abs(h % 120 - 60);
     const int c = channel(60), xs = channel(x), zero = channel(0);
     int r, g, b;
-    if (hue < 60)
+    if (h < 60)
         r = c, g = xs, b = zero;
-    else if (hue < 120)
+    else if (h < 120)
         r = xs, g = c, b = zero;
-    else if (hue < 180)
+    else if (h < 180)
         r = zero, g = c, b = xs;
-    else if (hue < 240)
+    else if (h < 240)
         r = zero, g = xs, b = c;
-    else if (hue < 300)
+    else if (h < 300)
         r = xs, g = zero, b = c;
     else
         r = c, g = zero, b = xs;
     return QColor(r, g, b);
-}
-
-QString Desk::avatarLetter(const QString &name)
-{
-    if (name.isEmpty())
-        return QStringLiteral("?");
-    return QString(name.front().toUpper());
 }
