@@ -48,16 +48,19 @@ public:
 
     bool busy() const { return m_running > 0; }
 
+    // Both start the operation at once. The task they return may be dropped; awaiting it
+    // waits until apply() or onFailure() has run (or the owner went away), for the operations
+    // that chain another one and for tests.
     template <typename Work, typename Apply>
-    void read(Work work, Apply apply, FailureSink onFailure)
+    QCoro::Task<> read(Work work, Apply apply, FailureSink onFailure)
     {
-        run(Kind::Read, std::move(work), std::move(apply), std::move(onFailure));
+        return run(Kind::Read, std::move(work), std::move(apply), std::move(onFailure));
     }
 
     template <typename Work, typename Apply>
-    void act(Work work, Apply apply, FailureSink onFailure)
+    QCoro::Task<> act(Work work, Apply apply, FailureSink onFailure)
     {
-        run(Kind::Action, std::move(work), std::move(apply), std::move(onFailure));
+        return run(Kind::Action, std::move(work), std::move(apply), std::move(onFailure));
     }
 
     // The usual destinations of a failure: the window's snackbar for every failure, or for

@@ -171,6 +171,46 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
     }
 
+    // What read() and act() return ends once the outcome is on the state: awaiting it is enough
+    // before looking, with no polling, for an answer and for a refusal alike.
+    void awaitingAnOperationWaitsForItsOutcome_data()
+    {
+        QTest::addColumn<bool>("isRead");
+        QTest::addColumn<TestResponse>("response");
+        QTest::addColumn<QString>("applied");
+        QTest::addColumn<QString>("failure");
+        const TestResponse answer = TestResponse::json(200, R"({"ok":1})");
+        const TestResponse refusal = TestResponse::json(403, R"({"error":{"message":"Vietato"}})");
+        QTest::newRow("read answered") << true << answer << QStringLiteral("ok") << QString();
+        QTest::newRow("read refused") << true << refusal << QString() << QStringLiteral("Vietato");
+        QTest::newRow("action answered") << false << answer << QStringLiteral("ok") << QString();
+        QTest::newRow("action refused") << false << refusal << QString() << QStringLiteral("Vietato");
+    }
+
+    void awaitingAnOperationWaitsForItsOutcome()
+    {
+        QFETCH(bool, isRead);
+        QFETCH(TestResponse, response);
+        QFETCH(QString, applied);
+        QFETCH(QString, failure);
+        response.delayMs = 200; // the outcome cannot be there by chance
+        TlsTestServer server;
+        server.setHandler([response](const TestRequest &) { return response; });
+        SettingsScope restore;
+        TemporarySessionHome home;
+        useTestServer(server);
+
+        State state;
+        auto trace = std::make_shared<Trace>();
+        auto work = [trace, isRead](ApiClient &c) { return ask(c, isRead ? ApiClient::Form::Read : ApiClient::Form::Act, trace); };
+        auto apply = [&state](QCborMap answer) { state.applied.append(answer.constBegin().key().toString()); };
+        QCoro::waitFor(isRead ? state.runner.read(work, apply, state.recordFailure())
+                              : state.runner.act(work, apply, state.recordFailure()));
+        QVERIFY(!state.runner.busy());
+        QCOMPARE(state.applied.join(QString()), applied);
+        QCOMPARE(state.failures.isEmpty() ? QString() : state.failures.first().text, failure);
+    }
+
     // A read whose state is already gone when its turn comes is not sent at all.
     void aReadOfAStateAlreadyGoneIsNotSent()
     {
