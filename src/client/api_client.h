@@ -38,6 +38,10 @@ public:
     // service then refuses with its own text).
     static QCoro::Task<ApiClient> fromSession();
 
+    // Whether a token goes with this client's requests: from fromSession(), whether anybody is
+    // signed in.
+    bool hasToken() const { return m_token.has_value(); }
+
     // Account. login and registerAccount answer the whole object; token() reads its text token
     // (a RecordError when there is none).
     QCoro::Task<QCborMap> login(QString email, QString password);

@@ -36,6 +36,10 @@ struct Failure
 // work is a callable taking ApiClient & and returning QCoro::Task<R>; it is kept alive until its
 // task ends, so it may capture values (never `this`: the state may be gone when it resumes).
 // apply takes R (nothing for void) and runs on the state; onFailure takes a Failure.
+//
+// A few operations must not use the stored token: signing in or registering (nobody is signed
+// in, and a stored session that cannot be read must not stop a new one), and the start-up
+// check of a token just read. They hand the runner their own client.
 class OperationRunner : public QObject
 {
     Q_OBJECT
@@ -63,6 +67,18 @@ public:
         return run(Kind::Action, std::move(work), std::move(apply), std::move(onFailure));
     }
 
+    template <typename Work, typename Apply>
+    void read(ApiClient client, Work work, Apply apply, FailureSink onFailure)
+    {
+        run(Kind::Read, std::move(work), std::move(apply), std::move(onFailure), std::move(client));
+    }
+
+    template <typename Work, typename Apply>
+    void act(ApiClient client, Work work, Apply apply, FailureSink onFailure)
+    {
+        run(Kind::Action, std::move(work), std::move(apply), std::move(onFailure), std::move(client));
+    }
+
     // The usual destinations of a failure: the window's snackbar for every failure, or for
     // refusals only (anything else leaves the screen as it was and says nothing).
     static void toNotices(const Failure &failure);
@@ -74,8 +90,10 @@ signals:
     void busyChanged();
 
 private:
+    // Without a client of its own, the operation gets one with the token stored when it starts.
     template <typename Work, typename Apply>
-    QCoro::Task<> run(Kind kind, Work work, Apply apply, FailureSink onFailure);
+    QCoro::Task<> run(Kind kind, Work work, Apply apply, FailureSink onFailure,
+                      std::optional<ApiClient> ownClient = std::nullopt);
 
     void started();
     void ended();
@@ -84,7 +102,8 @@ private:
 };
 
 template <typename Work, typename Apply>
-QCoro::Task<> OperationRunner::run(Kind kind, Work work, Apply apply, FailureSink onFailure)
+QCoro::Task<> OperationRunner::run(Kind kind, Work work, Apply apply, FailureSink onFailure,
+                                   std::optional<ApiClient> ownClient)
 {
     using Result = typename std::invoke_result_t<Work &, ApiClient &>::value_type;
     using Stored = std::conditional_t<std::is_void_v<Result>, bool, Result>;
@@ -95,7 +114,9 @@ QCoro::Task<> OperationRunner::run(Kind kind, Work work, Apply apply, FailureSin
     std::exception_ptr error;
     std::optional<Stored> result;
     try {
-        ApiClient client = co_await ApiClient::fromSession();
+        if (!ownClient)
+            ownClient.emplace(co_await ApiClient::fromSession());
+        ApiClient &client = *ownClient;
         if (kind == Kind::Read)
             client.abortWhenGone(owner);
         if constexpr (std::is_void_v<Result>) {

@@ -171,6 +171,49 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
     }
 
+    // Signing in and the start-up check bring their own client: the stored session is not read,
+    // so it neither lends its token nor stops them when it cannot be read.
+    void anOperationWithItsOwnClientLeavesTheStoredSessionAlone_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<bool>("isRead");
+        QTest::addColumn<QString>("ownToken"); // empty: a client without a token
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::newRow("action without a token") << QByteArray(R"({"token":"stored"})") << false << QString() << QByteArray();
+        QTest::newRow("read with a token just read") << QByteArray(R"({"token":"stored"})") << true
+                                                     << QStringLiteral("fresh") << QByteArray("Bearer fresh");
+        QTest::newRow("unreadable session") << QByteArray(R"({"token":12})") << false << QString() << QByteArray();
+    }
+
+    void anOperationWithItsOwnClientLeavesTheStoredSessionAlone()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(bool, isRead);
+        QFETCH(QString, ownToken);
+        QFETCH(QByteArray, authorization);
+        TlsTestServer server;
+        server.setHandler([](const TestRequest &) { return TestResponse::json(200, R"({"ok":1})"); });
+        SettingsScope restore;
+        TemporarySessionHome home;
+        home.writeSession(stored);
+        useTestServer(server);
+
+        State state;
+        const ApiClient client = ownToken.isEmpty() ? ApiClient() : ApiClient(ownToken);
+        auto trace = std::make_shared<Trace>();
+        auto work = [trace, isRead](ApiClient &c) { return ask(c, isRead ? ApiClient::Form::Read : ApiClient::Form::Act, trace); };
+        auto apply = [&state](QCborMap) { state.applied.append(QStringLiteral("ok")); };
+        if (isRead)
+            state.runner.read(client, work, apply, state.recordFailure());
+        else
+            state.runner.act(client, work, apply, state.recordFailure());
+        QTRY_VERIFY(!state.runner.busy());
+        QCOMPARE(state.applied, QStringList{QStringLiteral("ok")});
+        QVERIFY(state.failures.isEmpty());
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().headers.value("authorization"), authorization);
+    }
+
     // What read() and act() return ends once the outcome is on the state: awaiting it is enough
     // before looking, with no polling, for an answer and for a refusal alike.
     void awaitingAnOperationWaitsForItsOutcome_data()
