@@ -20,8 +20,13 @@ Window {
         Component.onCompleted: Navigation.stack = stack
     }
 
-    // The one snackbar of the window, for every screen's messages.
-    SnackbarHost {}
+    // The one snackbar of the window, for every screen's messages. A screen that keeps
+    // something at its bottom edge (a navigation bar, a composer) says how tall it is in a
+    // `snackbarInset` property; the snackbar stays above it.
+    SnackbarHost {
+        objectName: "snackbarHost"
+        inset: (stack.currentItem && stack.currentItem.snackbarInset) || 0
+    }
 
     // Signing out ends on the login screen wherever the user has gone meanwhile.
     Connections {

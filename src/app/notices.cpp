@@ -20,3 +20,12 @@ void Notices::show(const QString &text)
     if (!text.isEmpty())
         emit shown(text);
 }
+
+void Notices::setShownHeight(qreal height)
+{
+    height = qMax<qreal>(0, height);
+    if (qFuzzyCompare(height + 1, m_shownHeight + 1))
+        return;
+    m_shownHeight = height;
+    emit shownHeightChanged();
+}

@@ -15,6 +15,9 @@ class Notices : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // How much of the bottom edge the message takes while it shows, 0 while nothing shows: a
+    // floating button bound to it steps aside upwards instead of being covered.
+    Q_PROPERTY(qreal shownHeight READ shownHeight NOTIFY shownHeightChanged)
 
 public:
     static Notices *instance();
@@ -24,10 +27,17 @@ public:
     // Empty texts are dropped: there is nothing to read.
     Q_INVOKABLE void show(const QString &text);
 
+    qreal shownHeight() const { return m_shownHeight; }
+    // Only for the window's host, which knows how tall the message it shows is.
+    Q_INVOKABLE void setShownHeight(qreal height);
+
 signals:
     void shown(const QString &text);
+    void shownHeightChanged();
 
 private:
     // Private, so that QML cannot make an instance of its own and must ask create().
     Notices() = default;
+
+    qreal m_shownHeight = 0;
 };

@@ -16,6 +16,14 @@ Rectangle {
         { label: "Profilo", icon: "person_outline", selectedIcon: "person" }
     ]
 
+    // What the window's snackbar must stay above: the bottom bar in the narrow layout, plus
+    // whatever the section keeps at its own bottom edge (its `snackbarInset`, e.g. a composer).
+    readonly property real snackbarInset: layout.item ? layout.item.snackbarInset : 0
+
+    function insetOf(section) {
+        return (section && section.snackbarInset) || 0
+    }
+
     HomeScreenState { id: home }
 
     function section(index, wideLayout) {
@@ -34,6 +42,7 @@ Rectangle {
     Component { id: profileSection; ProfileTab {} }
 
     Loader {
+        id: layout
         objectName: "homeLayout"
         anchors.fill: parent
         sourceComponent: root.wide ? wideLayout : narrowLayout
@@ -43,6 +52,7 @@ Rectangle {
         id: wideLayout
         Item {
             objectName: "wideLayout"
+            readonly property real snackbarInset: root.insetOf(wideSection.item)
             NavRail {
                 id: rail
                 objectName: "navRail"
@@ -59,6 +69,7 @@ Rectangle {
                 color: Theme.outlineVariant
             }
             Loader {
+                id: wideSection
                 objectName: "sectionLoader"
                 anchors { left: divider.right; right: parent.right; top: parent.top; bottom: parent.bottom }
                 sourceComponent: root.section(home.selectedIndex, true)
@@ -70,7 +81,9 @@ Rectangle {
         id: narrowLayout
         Item {
             objectName: "narrowLayout"
+            readonly property real snackbarInset: bar.height + root.insetOf(narrowSection.item)
             Loader {
+                id: narrowSection
                 objectName: "sectionLoader"
                 anchors { left: parent.left; right: parent.right; top: parent.top; bottom: bar.top }
                 sourceComponent: root.section(home.selectedIndex, false)

@@ -25,6 +25,11 @@ Rectangle {
     opacity: shown ? 1 : 0
     visible: opacity > 0
 
+    // Read out as it appears, like any alert; a message that has gone is not read any more.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: messageText.text
+    Accessible.ignored: !shown
+
     Behavior on opacity { NumberAnimation { duration: 150 } }
 
     PlainText {
