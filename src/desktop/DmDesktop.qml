@@ -9,10 +9,11 @@ Rectangle {
     id: root
     color: Desk.chat
 
-    DmDesktopState {
-        id: dm
-        onMessage: text => snackbar.show(text)
-    }
+    DmDesktopState { id: dm }
+
+    // The window's snackbar stands this much higher than its usual gap, clear of the pane's
+    // composer.
+    readonly property real snackbarInset: 72
 
     function openNewDm() {
         usernameField.text = ""
@@ -57,7 +58,7 @@ Rectangle {
                 iconColor: Desk.muted
                 onClicked: root.openNewDm()
                 Binding { target: newButton.contentItem; property: "size"; value: 20 }
-                DeskToolTip { text: "Nuovo"; shown: newButton.hovered }
+                toolTip: "Nuovo"
             }
         }
 
@@ -143,39 +144,27 @@ Rectangle {
         PlainText {
             objectName: "noSelection"
             anchors.centerIn: parent
-            visible: dm.paneIdentity === ""
+            visible: dm.pane.empty
             text: "Seleziona una conversazione"
             font: Typography.bodyLarge
             color: Desk.muted
         }
 
-        // One pane per identity: another thread gets a new pane with its own first load and
-        // poll timer; the same thread keeps its pane through reloads.
-        property Item pane: null
-        readonly property string identity: dm.paneIdentity
-        onIdentityChanged: {
-            if (pane) {
-                // Cut the old pane loose before the label changes for the new thread.
-                pane.title = pane.title
-                pane.visible = false
-                pane.destroy()
-                pane = null
-            }
-            if (identity !== "")
-                pane = paneComponent.createObject(paneArea, { identity: identity, threadId: dm.selectedId })
-        }
-
-        Component {
-            id: paneComponent
-            ChatPane {
+        // At most one pane, keyed on its identity: another thread removes the pane (its feed,
+        // its poll timer, its draft) and builds a new one with its own first load; the same
+        // thread keeps its pane through reloads, and only its title follows the list.
+        Repeater {
+            model: dm.pane
+            delegate: ChatPane {
                 id: threadPane
+                required property string identity
+                required property double conversationId
+                required title
                 objectName: "chatPane"
-                property string identity
-                property double threadId
-                anchors.fill: parent
-                title: dm.selectedLabel
+                width: paneArea.width
+                height: paneArea.height
                 me: dm.me
-                conversation: ThreadConversation { threadId: threadPane.threadId }
+                conversation: ThreadConversation { threadId: threadPane.conversationId }
             }
         }
     }
@@ -192,12 +181,5 @@ Rectangle {
             gapColor: Theme.surfaceContainerHigh
         }
         onAccepted: dm.newDm(usernameField.text.trim())
-    }
-
-    Snackbar {
-        id: snackbar
-        objectName: "dmSnackbar"
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 88 }
-        z: 10
     }
 }

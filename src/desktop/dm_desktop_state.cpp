@@ -1,21 +1,47 @@
 #include "desktop/dm_desktop_state.h"
 
-#include <QPointer>
+#include <QCborArray>
+#include <QCborMap>
+
+#include <utility>
 
 #include "client/api_client.h"
-#include "client/api_exception.h"
 #include "records/records.h"
 
-DmDesktopState::DmDesktopState(QObject *parent) : QObject(parent), m_threads(new DmThreadListModel(this)) {}
+namespace {
 
-QString DmDesktopState::paneIdentity() const
+struct Loaded
 {
-    return m_selectedLabel ? QStringLiteral("dm-%1").arg(*m_selected) : QString();
+    QCborMap me;
+    QCborArray threads;
+};
+
+} // namespace
+
+DmDesktopState::DmDesktopState(QObject *parent)
+    : QObject(parent), m_threads(new ThreadListModel(this)), m_pane(new ChatPaneSlot(this))
+{
+    connect(&m_loads, &OperationRunner::busyChanged, this, &DmDesktopState::loadingChanged);
 }
 
 void DmDesktopState::load()
 {
-    reload();
+    m_loads.read(
+        [](ApiClient &client) -> QCoro::Task<Loaded> {
+            Loaded loaded;
+            loaded.me = co_await client.me();
+            loaded.threads = co_await client.threads();
+            co_return loaded;
+        },
+        [this](Loaded loaded) {
+            setMe(records::text(loaded.me.value(QStringLiteral("user")), u"username"));
+            m_threads->replace(loaded.threads);
+            if (m_selected && !m_threads->contains(*m_selected))
+                setSelected(std::nullopt);
+            updatePane();
+        },
+        // The column keeps what it had; the refresh button tries again.
+        nullptr);
 }
 
 void DmDesktopState::select(const QVariant &threadId)
@@ -32,15 +58,25 @@ void DmDesktopState::select(const QVariant &threadId)
 
 void DmDesktopState::newDm(const QString &username)
 {
-    openConversation(username);
+    const QString wanted = username.trimmed().toLower();
+    if (wanted.isEmpty())
+        return;
+    m_actions.act(
+        [wanted](ApiClient &client) { return client.openDm(wanted); },
+        [this](qint64 threadId) {
+            setSelected(threadId);
+            load();
+        },
+        // Only the service's own refusals are for the user to read.
+        OperationRunner::refusalsToNotices);
 }
 
-void DmDesktopState::setLoading(bool on)
+void DmDesktopState::setMe(const QString &me)
 {
-    if (m_loading == on)
+    if (m_me == me)
         return;
-    m_loading = on;
-    emit loadingChanged();
+    m_me = me;
+    emit meChanged();
 }
 
 void DmDesktopState::setSelected(std::optional<qint64> id)
@@ -54,64 +90,9 @@ void DmDesktopState::setSelected(std::optional<qint64> id)
 
 void DmDesktopState::updatePane()
 {
-    m_selectedLabel = m_selected ? m_threads->labelOf(*m_selected) : std::nullopt;
-    const QString identity = paneIdentity();
-    const QString label = m_selectedLabel.value_or(QString());
-    if (identity != m_shownIdentity) {
-        m_shownIdentity = identity;
-        emit paneIdentityChanged();
-    }
-    if (label != m_shownLabel) {
-        m_shownLabel = label;
-        emit selectedLabelChanged();
-    }
-}
-
-QCoro::Task<> DmDesktopState::reload()
-{
-    QPointer<DmDesktopState> self(this);
-    setLoading(true);
-    try {
-        ApiClient client = co_await ApiClient::fromSession();
-        const QCborMap answer = co_await client.me();
-        const QCborArray threads = co_await client.threads();
-        if (!self)
-            co_return;
-        const QString me = records::text(answer.value(QStringLiteral("user")), u"username");
-        if (me != m_me) {
-            m_me = me;
-            emit meChanged();
-        }
-        m_threads->replaceAll(threads);
-        if (m_selected && !m_threads->contains(*m_selected)) {
-            m_selected.reset();
-            emit selectionChanged();
-        }
-        updatePane();
-    } catch (...) {
-        // The column keeps what it had; the refresh button tries again.
-    }
-    if (self)
-        setLoading(false);
-}
-
-QCoro::Task<> DmDesktopState::openConversation(QString username)
-{
-    const QString wanted = username.trimmed().toLower();
-    if (wanted.isEmpty())
-        co_return;
-    QPointer<DmDesktopState> self(this);
-    try {
-        ApiClient client = co_await ApiClient::fromSession();
-        const qint64 threadId = co_await client.openDm(wanted);
-        if (!self)
-            co_return;
-        setSelected(threadId);
-        load();
-    } catch (const ApiException &error) {
-        if (self)
-            emit message(error.message());
-    } catch (...) {
-        // Only the service's own refusals are for the user to read.
-    }
+    const std::optional<QString> label = m_selected ? m_threads->labelOf(*m_selected) : std::nullopt;
+    if (label)
+        m_pane->show(QStringLiteral("dm-%1").arg(*m_selected), *m_selected, *label);
+    else
+        m_pane->clear();
 }

@@ -1,17 +1,21 @@
 // The desktop direct-message workspace against the local service: the thread column, what
 // selecting does to the pane (a new pane per thread, the same pane through a reload), the
-// new-message dialog, and loads that fail or drop the selected thread.
+// new-message dialog, loads that fail or drop the selected thread, and a reload that keeps the
+// column's place.
 
 #include <QAbstractItemModelTester>
 #include <QCborArray>
 #include <QCborMap>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
 
+#include "app/notices.h"
 #include "app_harness.h"
+#include "desktop/chat_pane_slot.h"
 #include "desktop/desk.h"
 #include "local_service.h"
 #include "qml_scene.h"
@@ -53,12 +57,12 @@ private:
         return opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
     }
 
-    qint64 createGroup(const QString &name)
+    qint64 createGroup(const QString &name, const char *by = "anna")
     {
         QCborMap group;
         group.insert(QStringLiteral("name"), name);
         group.insert(QStringLiteral("usernames"), QCborArray{QStringLiteral("mario"), QStringLiteral("lucia")});
-        const Settled created = sendAs(token("anna"), QStringLiteral("dm/groups"), group);
+        const Settled created = sendAs(token(by), QStringLiteral("dm/groups"), group);
         return created.answer ? created.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
     }
 
@@ -110,6 +114,12 @@ private:
     }
 
     QQuickItem *pane() const { return m_scene->findVisible(QStringLiteral("chatPane")); }
+    QAbstractItemModel *threads() const { return state()->property("threads").value<QAbstractItemModel *>(); }
+    qint64 threadIdAt(int row) const
+    {
+        QAbstractItemModel *model = threads();
+        return model->index(row, 0).data(model->roleNames().key("threadId")).toLongLong();
+    }
     bool placeholderShown() const { return m_scene->findVisible(QStringLiteral("noSelection")) != nullptr; }
 
     QQuickItem *inWindow(const char *name) const
@@ -189,10 +199,16 @@ private slots:
         m_scene->click(m_scene->find(QStringLiteral("refreshButton")));
         QVERIFY(settled());
         QCOMPARE(pane(), first.data());
+        m_scene->click(rowLabelled(QStringLiteral("@mario")));
+        QCOMPARE(pane(), first.data());
 
+        // The old pane goes with its own title: had it taken the new thread's, it would have
+        // started loading its thread again just before going away.
+        QSignalSpy oldTitle(first.data(), SIGNAL(titleChanged()));
         m_scene->click(rowLabelled(QStringLiteral("Calcetto")));
         QTRY_VERIFY(pane() && pane() != first.data());
         QTRY_VERIFY(!first); // the old pane and its timer are gone
+        QCOMPARE(oldTitle.size(), 0);
         QCOMPARE(pane()->property("identity").toString(), QStringLiteral("dm-%1").arg(m_group));
         QCOMPARE(pane()->property("title").toString(), QStringLiteral("Calcetto"));
         QVERIFY(highlighted(rowLabelled(QStringLiteral("Calcetto"))));
@@ -231,16 +247,17 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, snackbar);
         QVERIFY(showDesktop());
+        QSignalSpy notices(Notices::instance(), &Notices::shown);
         m_scene->click(rowLabelled(QStringLiteral("Calcetto")));
         QTRY_VERIFY(pane());
         submitNewDm(typed);
         if (snackbar)
-            QTRY_VERIFY(!textOf(QmlScene::find(m_scene->find(QStringLiteral("dmSnackbar")), QStringLiteral("snackbarText"))).isEmpty());
+            QTRY_COMPARE(notices.size(), 1);
         // Had the blank name been sent, the service's refusal would be shown by now.
         QVERIFY(waitForRequestsToEnd());
-        // The text is set at once, the bar only fades in.
-        QCOMPARE(textOf(QmlScene::find(m_scene->find(QStringLiteral("dmSnackbar")), QStringLiteral("snackbarText"))).isEmpty(), !snackbar);
-        QCOMPARE(m_scene->findVisible(QStringLiteral("dmSnackbar")) != nullptr, snackbar);
+        QCOMPARE(notices.size(), snackbar ? 1 : 0);
+        if (snackbar)
+            QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("Utente non trovato."));
         QCOMPARE(pane()->property("identity").toString(), QStringLiteral("dm-%1").arg(m_group));
     }
 
@@ -267,10 +284,11 @@ private slots:
     void loadsFailSilentlyAndDropGoneThreads()
     {
         signInAs("not-a-token");
+        QSignalSpy notices(Notices::instance(), &Notices::shown);
         QVERIFY(showDesktop());
         QCOMPARE(threadRows().size(), 0);
         QVERIFY(placeholderShown());
-        QVERIFY(!m_scene->findVisible(QStringLiteral("dmSnackbar")));
+        QCOMPARE(notices.size(), 0);
 
         const qint64 leaving = createGroup(QStringLiteral("Di passaggio"));
         signInAs(token("anna"));
@@ -286,6 +304,79 @@ private slots:
         QVERIFY(!state()->property("hasSelection").toBool());
         QTRY_VERIFY(!pane());
         QVERIFY(placeholderShown());
+    }
+
+    // A reload that brings a thread with a new message to the top moves that one row: the
+    // column keeps the threads it shows where they are, and its current row stays on its thread.
+    void reloadKeepsTheColumnsPlace()
+    {
+        QList<qint64> groups;
+        for (int n = 1; n <= 20; ++n)
+            groups.append(createGroup(QStringLiteral("Gruppo %1").arg(n), "carla"));
+        QVERIFY(!groups.contains(0));
+        signInAs(token("carla"));
+        QVERIFY(showDesktop());
+        QTRY_COMPARE(threads()->rowCount(), 20);
+        auto *list = qobject_cast<QQuickItem *>(m_scene->find(QStringLiteral("threadList")));
+        QVERIFY(list);
+
+        list->setProperty("currentIndex", 10);
+        list->setProperty("contentY", 300);
+        QTRY_VERIFY(list->property("contentY").toReal() == 300 && !list->property("moving").toBool());
+        const auto topRow = [list] {
+            int row = -1;
+            QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, row), Q_ARG(qreal, 10),
+                                      Q_ARG(qreal, list->property("contentY").toReal() + 1));
+            return row;
+        };
+        const qint64 topThread = threadIdAt(topRow());
+        const qint64 currentThread = threadIdAt(10);
+        // The thread at the bottom, out of sight, gets a message.
+        const qint64 talking = threadIdAt(19);
+        const Settled sent = sendAs(token("mario"), QStringLiteral("dm/threads/%1/messages").arg(talking),
+                                    textBody(QStringLiteral("body"), QStringLiteral("chi porta il pallone?")));
+        QVERIFY2(sent.answer, qPrintable(sent.failure));
+
+        QSignalSpy resets(threads(), &QAbstractItemModel::modelReset);
+        QSignalSpy moves(threads(), &QAbstractItemModel::rowsMoved);
+        m_scene->click(m_scene->find(QStringLiteral("refreshButton")));
+        QTRY_COMPARE(threadIdAt(0), talking);
+        QVERIFY(settled());
+        QCOMPARE(threads()->rowCount(), 20);
+        QCOMPARE(list->property("currentIndex").toInt(), 11);
+        QCOMPARE(threadIdAt(11), currentThread);
+        QTRY_COMPARE(threadIdAt(topRow()), topThread);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(moves.size(), 1);
+    }
+
+    // The pane's slot is keyed on identity: the same identity changes its row in place (a new
+    // title for the same pane), another one removes the row and inserts a new one.
+    void paneSlotKeyedOnIdentity()
+    {
+        ChatPaneSlot slot;
+        QAbstractItemModelTester tester(&slot, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&slot, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&slot, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&slot, &QAbstractItemModel::dataChanged);
+        QSignalSpy empties(&slot, &ChatPaneSlot::emptyChanged);
+
+        slot.show(QStringLiteral("dm-1"), 1, QStringLiteral("@mario"));
+        QCOMPARE(slot.rowCount(), 1);
+        QCOMPARE(slot.index(0).data(ChatPaneSlot::TitleRole).toString(), QStringLiteral("@mario"));
+        slot.show(QStringLiteral("dm-1"), 1, QStringLiteral("@mario"));
+        slot.show(QStringLiteral("dm-1"), 1, QStringLiteral("@mario2"));
+        QCOMPARE(slot.index(0).data(ChatPaneSlot::TitleRole).toString(), QStringLiteral("@mario2"));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(changed.size(), 1);
+        slot.show(QStringLiteral("dm-2"), 2, QStringLiteral("Calcetto"));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(slot.index(0).data(ChatPaneSlot::ConversationIdRole).toLongLong(), 2);
+        slot.clear();
+        QCOMPARE(slot.rowCount(), 0);
+        QCOMPARE(removed.size(), 2);
+        QCOMPARE(empties.size(), 2);
     }
 };
 
