@@ -68,15 +68,15 @@ public:
     }
 
     template <typename Work, typename Apply>
-    void read(ApiClient client, Work work, Apply apply, FailureSink onFailure)
+    QCoro::Task<> read(ApiClient client, Work work, Apply apply, FailureSink onFailure)
     {
-        run(Kind::Read, std::move(work), std::move(apply), std::move(onFailure), std::move(client));
+        return run(Kind::Read, std::move(work), std::move(apply), std::move(onFailure), std::move(client));
     }
 
     template <typename Work, typename Apply>
-    void act(ApiClient client, Work work, Apply apply, FailureSink onFailure)
+    QCoro::Task<> act(ApiClient client, Work work, Apply apply, FailureSink onFailure)
     {
-        run(Kind::Action, std::move(work), std::move(apply), std::move(onFailure), std::move(client));
+        return run(Kind::Action, std::move(work), std::move(apply), std::move(onFailure), std::move(client));
     }
 
     // The usual destinations of a failure: the window's snackbar for every failure, or for
