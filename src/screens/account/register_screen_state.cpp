@@ -1,13 +1,8 @@
 #include "screens/account/register_screen_state.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 
-#include "client/api_client.h"
-#include "client/failure_text.h"
-#include "session/session_store.h"
-
-RegisterScreenState::RegisterScreenState(QObject *parent) : QObject(parent) {}
+RegisterScreenState::RegisterScreenState(QObject *parent) : AccountFormState(parent) {}
 
 void RegisterScreenState::setUsername(const QString &username)
 {
@@ -15,22 +10,6 @@ void RegisterScreenState::setUsername(const QString &username)
         return;
     m_username = username;
     emit usernameChanged();
-}
-
-void RegisterScreenState::setEmail(const QString &email)
-{
-    if (email == m_email)
-        return;
-    m_email = email;
-    emit emailChanged();
-}
-
-void RegisterScreenState::setPassword(const QString &password)
-{
-    if (password == m_password)
-        return;
-    m_password = password;
-    emit passwordChanged();
 }
 
 void RegisterScreenState::doRegister()
@@ -41,47 +20,12 @@ void RegisterScreenState::doRegister()
         setErrorText(QStringLiteral("Username 3-20 caratteri [a-z0-9_]."));
         return;
     }
-    if (m_password.size() < 8) { // UTF-16 code units, the password untrimmed
+    const QString password = this->password();
+    if (password.size() < 8) { // UTF-16 code units, the password untrimmed
         setErrorText(QStringLiteral("Password minimo 8 caratteri."));
         return;
     }
-    registerAccount(m_email.trimmed(), m_password, username);
-}
-
-QCoro::Task<> RegisterScreenState::registerAccount(QString email, QString password, QString username)
-{
-    QPointer<RegisterScreenState> self(this);
-    setBusy(true);
-    setErrorText(QString());
-    std::exception_ptr failure;
-    try {
-        ApiClient client;
-        const QCborMap answer = co_await client.registerAccount(email, password, username);
-        co_await SessionStore::save(ApiClient::tokenOf(answer));
-        if (self)
-            emit registered();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        setErrorText(failureText(failure));
-    setBusy(false);
-}
-
-void RegisterScreenState::setErrorText(const QString &text)
-{
-    if (text == m_errorText)
-        return;
-    m_errorText = text;
-    emit errorTextChanged();
-}
-
-void RegisterScreenState::setBusy(bool busy)
-{
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    emit busyChanged();
+    const QString email = this->email().trimmed();
+    submit([email, password, username](ApiClient &client) { return client.registerAccount(email, password, username); },
+           [this] { emit registered(); });
 }
