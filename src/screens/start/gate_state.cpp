@@ -1,11 +1,38 @@
 #include "screens/start/gate_state.h"
 
-#include <QPointer>
 #include <QTimer>
 
-#include "client/api_client.h"
 #include "app/app_settings.h"
 #include "session/session_store.h"
+
+namespace {
+
+// The stored token, or why it could not be read.
+struct TokenRead
+{
+    std::optional<QString> token;
+    QString failure;
+};
+
+QCoro::Task<TokenRead> readStoredToken()
+{
+    TokenRead read;
+    try {
+        read.token = co_await SessionStore::read();
+    } catch (const SessionTypeError &) {
+        read.failure = QStringLiteral("Il token salvato non è un testo.");
+    } catch (...) {
+        read.failure = QStringLiteral("Impossibile leggere la sessione salvata.");
+    }
+    co_return read;
+}
+
+QCoro::Task<> checkToken(ApiClient &client)
+{
+    co_await client.me();
+}
+
+} // namespace
 
 GateState::GateState(QObject *parent) : QObject(parent) {}
 
@@ -27,44 +54,28 @@ void GateState::retry()
     readToken(generation);
 }
 
-QCoro::Task<> GateState::readToken(int generation)
+void GateState::readToken(int generation)
 {
-    QPointer<GateState> self(this);
-    std::optional<QString> token;
-    QString failure;
-    try {
-        token = co_await SessionStore::read();
-    } catch (const SessionTypeError &) {
-        failure = QStringLiteral("Il token salvato non è un testo.");
-    } catch (...) {
-        failure = QStringLiteral("Impossibile leggere la sessione salvata.");
-    }
-    if (!self || generation != m_generation)
-        co_return;
-    ++m_generation;
-    if (!failure.isEmpty()) {
-        setPhase(Phase::Failed, failure);
-    } else if (!token || token->isEmpty()) {
-        setPhase(Phase::Login);
-    } else {
-        setPhase(Phase::Verifying);
-        co_await verify(*token);
-    }
+    QCoro::connect(readStoredToken(), this, [this, generation](const TokenRead &read) {
+        if (generation != m_generation)
+            return;
+        ++m_generation;
+        if (!read.failure.isEmpty())
+            setPhase(Phase::Failed, read.failure);
+        else if (!read.token || read.token->isEmpty())
+            setPhase(Phase::Login);
+        else
+            verify(*read.token);
+    });
 }
 
-QCoro::Task<> GateState::verify(QString token)
+void GateState::verify(const QString &token)
 {
-    QPointer<GateState> self(this);
-    bool accepted = false;
-    try {
-        ApiClient client(token);
-        co_await client.me();
-        accepted = true;
-    } catch (...) {
-        // Any failure leads to the login screen, silently; the stored token stays.
-    }
-    if (self)
-        setPhase(accepted ? Phase::Home : Phase::Login);
+    setPhase(Phase::Verifying);
+    // The token just read is the one checked; any failure leads to the login screen,
+    // silently, and the stored token stays.
+    m_ops.read(ApiClient(token), checkToken, [this] { setPhase(Phase::Home); },
+               [this](const Failure &) { setPhase(Phase::Login); });
 }
 
 void GateState::setPhase(Phase phase, const QString &errorText)

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <QCoro/QCoroTask>
+#include "client/operation_runner.h"
 
 // The first screen: reads the stored token (within a time limit) and decides between the
 // login screen and the home screen, asking the service whether the token is still good.
@@ -35,11 +35,12 @@ signals:
     void phaseChanged();
 
 private:
-    QCoro::Task<> readToken(int generation);
-    QCoro::Task<> verify(QString token);
+    void readToken(int generation);
+    void verify(const QString &token);
     void setPhase(Phase phase, const QString &errorText = QString());
 
     Phase m_phase = Phase::Reading;
     QString m_errorText;
     int m_generation = 0; // a read that lost the race against its time limit is ignored
+    OperationRunner m_ops{this};
 };
