@@ -5,7 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <QCoro/QCoroTask>
+#include "client/operation_runner.h"
 
 // The "Profilo" section: who is signed in, and signing out.
 class ProfileTabState : public QObject, public QQmlParserStatus
@@ -39,12 +39,10 @@ signals:
     void toLogin(); // the view empties the navigation stack and shows the login screen
 
 private:
-    QCoro::Task<> loadProfile();
-    QCoro::Task<> signOut();
-
     bool m_loaded = false;
     QString m_username;
     QString m_email;
     QString m_role;
     QString m_errorText;
+    OperationRunner m_ops{this};
 };
