@@ -14,6 +14,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/notices.h"
 #include "app_harness.h"
 #include "client/failure_text.h"
 #include "screens/friends/friends_screen_state.h"
@@ -202,7 +203,7 @@ void TestFriendsScreen::stateRunsEveryAction()
 {
     FriendsScreenState state;
     ModelTesters testers(state);
-    QSignalSpy messages(&state, &FriendsScreenState::message);
+    QSignalSpy messages(Notices::instance(), &Notices::shown);
     QSignalSpy opened(&state, &FriendsScreenState::chatOpened);
 
     state.componentComplete();
@@ -265,7 +266,7 @@ void TestFriendsScreen::stateRefusalsChangeNothing()
     QTRY_VERIFY(!state.loading());
     const QStringList friends = titles(state.friends());
     const QStringList blocked = titles(state.blocked());
-    QSignalSpy messages(&state, &FriendsScreenState::message);
+    QSignalSpy messages(Notices::instance(), &Notices::shown);
     QSignalSpy loads(&state, &FriendsScreenState::loadingChanged);
 
     // An empty name is sent all the same; the service's answer is the message.
@@ -538,18 +539,18 @@ void TestFriendsScreen::viewRowActions()
     ScreenHarness harness(QStringLiteral("FriendsScreen"));
     QTRY_VERIFY(harness.findVisible("friendRow1"));
 
-    // Each button sends its request at the first press; a refusal is a snackbar and the
-    // lists stay as they were.
+    // Each button sends its request at the first press; a refusal is the window's snackbar
+    // and the lists stay as they were.
+    QSignalSpy shown(Notices::instance(), &Notices::shown);
     fake.action = [] { return refusal("Questo utente non è tra i tuoi amici."); };
     harness.click(harness.findVisible("removeButton", harness.findVisible("friendRow1")));
     QTRY_COMPARE(fake.requestsTo("friends/remove").size(), 1);
     QCOMPARE(json(fake.requestsTo("friends/remove").at(0).body).toMap().value(QStringLiteral("user_id")).toInteger(), 4);
-    QTRY_VERIFY(harness.findVisible("snackbar"));
-    QCOMPARE(textOf(harness.findVisible("snackbarText")), QStringLiteral("Questo utente non è tra i tuoi amici."));
+    QTRY_COMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).at(0).toString(), QStringLiteral("Questo utente non è tra i tuoi amici."));
     QVERIFY(waitForRequestsToEnd());
     QVERIFY(harness.findVisible("friendRow1"));
     QCOMPARE(fake.loads(), 1);
-    harness.saveScreenshot(QStringLiteral("friends-snackbar"));
 
     fake.action = [] { return TestResponse::json(200, "{}"); };
     harness.click(harness.findVisible("tab2"));
@@ -602,11 +603,12 @@ void TestFriendsScreen::viewDirectMessageFromFriend()
     QVERIFY(waitForRequestsToEnd());
     QCOMPARE(fake.loads(), 1);
 
-    // A refused open is a snackbar.
+    // A refused open is the window's snackbar.
+    QSignalSpy shown(Notices::instance(), &Notices::shown);
     fake.server.setHandler([](const TestRequest &) { return refusal("Non puoi scrivere a questo utente."); });
     harness.click(harness.findVisible("messageButton", harness.findVisible("onlinePage")));
-    QTRY_VERIFY(harness.findVisible("snackbar"));
-    QCOMPARE(textOf(harness.findVisible("snackbarText")), QStringLiteral("Non puoi scrivere a questo utente."));
+    QTRY_COMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).at(0).toString(), QStringLiteral("Non puoi scrivere a questo utente."));
     QCOMPARE(harness.pushes().size(), 1);
 }
 

@@ -10,7 +10,6 @@ Rectangle {
     FriendsScreenState {
         id: friendsState
         onChatOpened: (threadId, title) => Navigation.push(Navigation.chatScreen, { threadId: threadId, title: title })
-        onMessage: text => snackbar.show(text)
     }
 
     AppBar {
@@ -118,15 +117,6 @@ Rectangle {
             visible: !pages.waiting && friendsState.tab === 3
             sourceComponent: blockedView
         }
-    }
-
-    Snackbar {
-        id: snackbar
-        objectName: "snackbar"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
-        width: Math.min(implicitWidth, parent.width - 32)
     }
 
     // One page of friends; `list` comes from the Loader that shows it.

@@ -1,10 +1,7 @@
 #include "screens/friends/friends_screen_state.h"
 
 #include <QCborArray>
-#include <QPointer>
 
-#include "client/api_client.h"
-#include "client/failure_text.h"
 #include "records/record_error.h"
 #include "records/records.h"
 #include "chat/avatar.h"
@@ -31,6 +28,38 @@ QList<RecordListModel::Role> titleRoles()
     return {{"title", handle}};
 }
 
+// Everything a load shows; the lists change only once all three answers arrived and were
+// read (a request list of the wrong type fails the whole load).
+struct FriendLists
+{
+    QCborArray friends;
+    QCborArray online;
+    QCborArray incoming;
+    QCborArray outgoing;
+    QCborArray blocked;
+};
+
+QCoro::Task<FriendLists> fetchLists(ApiClient &client)
+{
+    FriendLists lists;
+    lists.friends = co_await client.friends();
+    const QCborMap requestAnswer = co_await client.friendRequests();
+    lists.blocked = co_await client.blocked();
+    const QCborValue requests(requestAnswer);
+    for (const QCborValue &friendRecord : std::as_const(lists.friends)) {
+        if (records::isOne(friendRecord, u"online"))
+            lists.online.append(friendRecord);
+    }
+    lists.incoming = records::list(requests, u"incoming");
+    lists.outgoing = records::list(requests, u"outgoing");
+    co_return lists;
+}
+
+QCoro::Task<qint64> openDmWith(ApiClient &client, QString username)
+{
+    co_return co_await client.openDm(username);
+}
+
 } // namespace
 
 FriendsScreenState::FriendsScreenState(QObject *parent)
@@ -41,6 +70,7 @@ FriendsScreenState::FriendsScreenState(QObject *parent)
     , m_outgoing(new RecordListModel(titleRoles(), this))
     , m_blocked(new RecordListModel(titleRoles(), this))
 {
+    connect(&m_loads, &OperationRunner::busyChanged, this, &FriendsScreenState::loadingChanged);
 }
 
 void FriendsScreenState::setTab(int tab)
@@ -53,7 +83,16 @@ void FriendsScreenState::setTab(int tab)
 
 void FriendsScreenState::load()
 {
-    runLoad();
+    setErrorText(QString());
+    m_loads.read(fetchLists,
+                 [this](const FriendLists &lists) {
+                     m_friends->replace(lists.friends);
+                     m_online->replace(lists.online);
+                     m_incoming->replace(lists.incoming);
+                     m_outgoing->replace(lists.outgoing);
+                     m_blocked->replace(lists.blocked);
+                 },
+                 [this](const Failure &failure) { setErrorText(failure.text); });
 }
 
 void FriendsScreenState::sendRequest(const QString &typed)
@@ -84,7 +123,10 @@ void FriendsScreenState::openDm(RecordListModel *list, int row)
     if (!friendRecord.isMap())
         return;
     // Sent exactly as the record holds it: a name from the service is not retyped.
-    runOpenDm(records::text(friendRecord, u"username"));
+    const QString username = records::text(friendRecord, u"username");
+    m_actions.act([username](ApiClient &client) { return openDmWith(client, username); },
+                  [this, username](qint64 threadId) { emit chatOpened(threadId, QLatin1Char('@') + username); },
+                  OperationRunner::refusalsToNotices);
 }
 
 void FriendsScreenState::accept(int incomingRow)
@@ -120,14 +162,6 @@ void FriendsScreenState::actOnRecord(Action action, const QCborValue &record)
     act(action, id, QString());
 }
 
-void FriendsScreenState::setLoading(bool loading)
-{
-    if (m_loading == loading)
-        return;
-    m_loading = loading;
-    emit loadingChanged();
-}
-
 void FriendsScreenState::setErrorText(const QString &text)
 {
     if (m_errorText == text)
@@ -136,90 +170,36 @@ void FriendsScreenState::setErrorText(const QString &text)
     emit errorTextChanged();
 }
 
-QCoro::Task<> FriendsScreenState::runLoad()
+void FriendsScreenState::act(Action action, qint64 id, const QString &username)
 {
-    QPointer<FriendsScreenState> self(this);
-    setLoading(true);
-    setErrorText(QString());
-    try {
-        ApiClient client = co_await ApiClient::fromSession();
-        const QCborArray friends = co_await client.friends();
-        const QCborMap requests = co_await client.friendRequests();
-        const QCborArray blocked = co_await client.blocked();
-        if (!self)
-            co_return;
-        // All four lists change together, and only when all three answers arrived.
-        QCborArray online;
-        for (const QCborValue &friendRecord : friends) {
-            if (records::isOne(friendRecord, u"online"))
-                online.append(friendRecord);
-        }
-        const QCborValue requestsValue(requests);
-        m_friends->replace(friends);
-        m_online->replace(online);
-        m_incoming->replace(records::list(requestsValue, u"incoming"));
-        m_outgoing->replace(records::list(requestsValue, u"outgoing"));
-        m_blocked->replace(blocked);
-    } catch (...) {
-        if (!self)
-            co_return;
-        setErrorText(failureText(std::current_exception()));
-    }
-    setLoading(false);
+    // Only a refusal is the user's to read; anything else leaves the screen as it was.
+    m_actions.act([action, id, username](ApiClient &client) { return perform(client, action, id, username); },
+                  [this] { load(); }, OperationRunner::refusalsToNotices);
 }
 
-QCoro::Task<> FriendsScreenState::act(Action action, qint64 id, QString username)
+QCoro::Task<> FriendsScreenState::perform(ApiClient &client, Action action, qint64 id, QString username)
 {
-    QPointer<FriendsScreenState> self(this);
-    try {
-        ApiClient client = co_await ApiClient::fromSession();
-        switch (action) {
-        case Action::SendRequest:
-            co_await client.sendFriendRequest(username);
-            break;
-        case Action::Accept:
-            co_await client.respondRequest(id, true);
-            break;
-        case Action::Decline:
-            co_await client.respondRequest(id, false);
-            break;
-        case Action::Cancel:
-            co_await client.cancelRequest(id);
-            break;
-        case Action::RemoveFriend:
-            co_await client.removeFriend(id);
-            break;
-        case Action::Block:
-            co_await client.blockUser(username);
-            break;
-        case Action::Unblock:
-            co_await client.unblockUser(id);
-            break;
-        }
-    } catch (const ApiException &failure) {
-        if (self)
-            emit message(failure.message());
-        co_return;
-    } catch (...) {
-        // Only a refusal is the user's to read; anything else leaves the screen as it was.
-        co_return;
-    }
-    if (self)
-        co_await runLoad();
-}
-
-QCoro::Task<> FriendsScreenState::runOpenDm(QString username)
-{
-    QPointer<FriendsScreenState> self(this);
-    try {
-        ApiClient client = co_await ApiClient::fromSession();
-        const qint64 threadId = co_await client.openDm(username);
-        if (!self)
-            co_return;
-        emit chatOpened(threadId, QLatin1Char('@') + username);
-    } catch (const ApiException &failure) {
-        if (self)
-            emit message(failure.message());
-    } catch (...) {
+    switch (action) {
+    case Action::SendRequest:
+        co_await client.sendFriendRequest(username);
+        break;
+    case Action::Accept:
+        co_await client.respondRequest(id, true);
+        break;
+    case Action::Decline:
+        co_await client.respondRequest(id, false);
+        break;
+    case Action::Cancel:
+        co_await client.cancelRequest(id);
+        break;
+    case Action::RemoveFriend:
+        co_await client.removeFriend(id);
+        break;
+    case Action::Block:
+        co_await client.blockUser(username);
+        break;
+    case Action::Unblock:
+        co_await client.unblockUser(id);
+        break;
     }
 }

@@ -5,13 +5,12 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <QCoro/QCoroTask>
-
+#include "client/operation_runner.h"
 #include "records/record_list_model.h"
 
 // "Amici" in both layouts: friends (all and online), received and sent requests, blocked
 // users, and every action on them. Each action that the service accepts reloads all four
-// lists; one it refuses says why in a snackbar and changes nothing.
+// lists; one it refuses says why in the window's snackbar and changes nothing.
 class FriendsScreenState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -36,7 +35,7 @@ public:
     RecordListModel *blocked() const { return m_blocked; }
     int tab() const { return m_tab; }
     void setTab(int tab);
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_loads.busy(); }
     QString errorText() const { return m_errorText; }
 
     Q_INVOKABLE void load();
@@ -62,21 +61,18 @@ signals:
     void loadingChanged();
     void errorTextChanged();
     void chatOpened(qint64 threadId, const QString &title);
-    void message(const QString &text); // a snackbar
 
 private:
     enum class Action { SendRequest, Accept, Decline, Cancel, RemoveFriend, Block, Unblock };
 
-    QCoro::Task<> runLoad();
     // One service action, then a reload when the service accepted it. `id` and `username`
     // are the action's argument (only the one it takes is read).
-    QCoro::Task<> act(Action action, qint64 id, QString username);
-    QCoro::Task<> runOpenDm(QString username);
+    void act(Action action, qint64 id, const QString &username);
+    static QCoro::Task<> perform(ApiClient &client, Action action, qint64 id, QString username);
     // The action on the id of a listed record; a record without an integer id does nothing.
     void actOnRecord(Action action, const QCborValue &record);
     QCborValue friendAt(const RecordListModel *list, int row) const;
 
-    void setLoading(bool loading);
     void setErrorText(const QString &text);
 
     RecordListModel *m_friends;
@@ -85,6 +81,7 @@ private:
     RecordListModel *m_outgoing;
     RecordListModel *m_blocked;
     int m_tab = 0;
-    bool m_loading = false;
     QString m_errorText;
+    OperationRunner m_loads{this};   // its busy flag is `loading`
+    OperationRunner m_actions{this}; // actions show no flag of their own, only their reload
 };
