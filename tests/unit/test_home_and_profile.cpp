@@ -13,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "app/notices.h"
 #include "app_harness.h"
 #include "screens/home/home_screen_state.h"
 #include "session/session_store.h"
@@ -107,6 +108,10 @@ public:
     // What the profile's own auth/me gets; the gate's check before it is always accepted.
     std::function<TestResponse()> profileAnswer = [] { return TestResponse::json(200, marioAnswer); };
     std::function<TestResponse()> logoutAnswer = [] { return TestResponse::json(200, "{}"); };
+    // What every other route gets.
+    std::function<TestResponse(const TestRequest &)> otherAnswer = [](const TestRequest &) {
+        return TestResponse::routeNotFoundHtml();
+    };
     int meCalls = 0;
     // Declared after what the server's handler reads, so that they are gone only after it is.
     std::unique_ptr<TlsTestServer> server;
@@ -119,7 +124,7 @@ private:
             return ++meCalls == 1 ? TestResponse::json(200, marioAnswer) : profileAnswer();
         if (request.target.contains("auth/logout"))
             return logoutAnswer();
-        return TestResponse::routeNotFoundHtml();
+        return otherAnswer(request);
     }
 };
 
@@ -148,6 +153,7 @@ private slots:
     void destinationsSwitchSections_data();
     void destinationsSwitchSections();
     void crossingThresholdKeepsSection();
+    void sectionFailureShowsAboveTheNavigationBar();
 
     void profileShowsUser_data();
     void profileShowsUser();
@@ -257,6 +263,44 @@ void TestHomeAndProfile::destinationsSwitchSections()
         }
         QCOMPARE(app.stackDepth(), 1);
     }
+}
+
+// A refusal in a section reaches the window's one snackbar, which keeps clear of the phone
+// layout's navigation bar, and tells a floating button how far to step aside while it shows.
+void TestHomeAndProfile::sectionFailureShowsAboveTheNavigationBar()
+{
+    SignedInApp signedIn;
+    signedIn.otherAnswer = [](const TestRequest &request) {
+        if (request.method == "POST" && request.target.contains("friends/requests"))
+            return TestResponse::json(404, R"({"error":{"message":"Utente non trovato."}})");
+        return TestResponse::json(200, R"({"friends":[],"incoming":[],"outgoing":[],"blocked":[]})");
+    };
+    QVERIFY(signedIn.reachedHome());
+    AppHarness &app = *signedIn.app;
+    app.resize(420, 800);
+    QTRY_VERIFY(app.findVisible("navBar"));
+    signedIn.open(1);
+    QTRY_COMPARE(signedIn.sectionTitle(), QStringLiteral("Amici"));
+    QQuickItem *host = app.find("snackbarHost");
+    QVERIFY(host);
+
+    app.typeText(app.findVisible("addField"), QStringLiteral("nessuno"));
+    app.click(app.findVisible("addButton"));
+    QTRY_COMPARE(textOf(app.findVisible("snackbarText", host)), QStringLiteral("Utente non trovato."));
+    QVERIFY(waitForFrames(app.window()));
+    const QQuickItem *bar = app.findVisible("navBar");
+    const qreal hostBottom = host->mapToScene(QPointF(0, host->height())).y();
+    const qreal barTop = bar->mapToScene(QPointF(0, 0)).y();
+    QVERIFY2(hostBottom < barTop, qPrintable(QStringLiteral("snackbar ends at %1, the bar starts at %2").arg(hostBottom).arg(barTop)));
+    QCOMPARE(Notices::instance()->shownHeight(), host->height());
+    saveScreenshot(app, QStringLiteral("snackbar-narrow"));
+
+    // The newest message takes the place of the one showing; once it has gone, nothing is
+    // in the way any more.
+    host->setProperty("timeout", 100);
+    Notices::instance()->show(QStringLiteral("Un altro avviso."));
+    QCOMPARE(textOf(app.find("snackbarText", host)), QStringLiteral("Un altro avviso."));
+    QTRY_COMPARE(Notices::instance()->shownHeight(), 0.0);
 }
 
 void TestHomeAndProfile::crossingThresholdKeepsSection()
