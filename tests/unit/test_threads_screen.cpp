@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/notices.h"
 #include "app_harness.h"
 #include "client/failure_text.h"
 #include "records/json_reader.h"
@@ -22,6 +23,7 @@
 #include "service_calls.h"
 #include "settings_scope.h"
 #include "chat/thread_label.h"
+#include "screens/threads/thread_list_model.h"
 #include "screens/threads/threads_screen_state.h"
 #include "tls_test_server.h"
 
@@ -135,6 +137,8 @@ private slots:
     void memberList();
     void replaceKeepsRowsInPlace_data();
     void replaceKeepsRowsInPlace();
+    void threadsFollowTheirIds_data();
+    void threadsFollowTheirIds();
 
     void stateListsAndOpensThreads();
     void stateReportsRefusals();
@@ -266,6 +270,82 @@ void TestThreadsScreen::replaceKeepsRowsInPlace()
     QCOMPARE(counts.size(), sizes);
 }
 
+// A reload follows each thread by its id: a thread with a new message moves to where the
+// service now lists it, a new one is inserted, a gone one removed, and every other row stays
+// the row it was (a view's current row and scroll position hold on to it). Only a list that
+// keeps none of the old threads starts the view over.
+void TestThreadsScreen::threadsFollowTheirIds_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("expected"); // what the view is told, in order
+    QTest::addColumn<int>("watchedRow");  // a row of `before` whose thread a view holds on to
+    QTest::addColumn<int>("watchedAfter"); // where that thread is afterwards; -1: gone
+
+    const QByteArray abcd = R"([{"id":1,"preview":"a"},{"id":2,"preview":"b"},{"id":3,"preview":"c"},{"id":4,"preview":"d"}])";
+    QTest::newRow("same list") << abcd << abcd << "" << 2 << 2;
+    QTest::newRow("new message moves a thread to the top")
+        << abcd << QByteArray(R"([{"id":3,"preview":"new"},{"id":1,"preview":"a"},{"id":2,"preview":"b"},{"id":4,"preview":"d"}])")
+        << "move 2>0, change 0" << 1 << 2;
+    QTest::newRow("preview changes in place")
+        << abcd << QByteArray(R"([{"id":1,"preview":"a"},{"id":2,"preview":"B"},{"id":3,"preview":"c"},{"id":4,"preview":"d"}])")
+        << "change 1" << 3 << 3;
+    QTest::newRow("a new thread on top")
+        << abcd << QByteArray(R"([{"id":9},{"id":1,"preview":"a"},{"id":2,"preview":"b"},{"id":3,"preview":"c"},{"id":4,"preview":"d"}])")
+        << "insert 0" << 3 << 4;
+    QTest::newRow("a thread left")
+        << abcd << QByteArray(R"([{"id":1,"preview":"a"},{"id":3,"preview":"c"},{"id":4,"preview":"d"}])")
+        << "remove 1" << 2 << 1;
+    QTest::newRow("the watched thread left")
+        << abcd << QByteArray(R"([{"id":1,"preview":"a"},{"id":2,"preview":"b"},{"id":4,"preview":"d"}])")
+        << "remove 2" << 2 << -1;
+    QTest::newRow("rows without an id keep their order")
+        << QByteArray(R"([{"name":"x"},{"id":1},null])") << QByteArray(R"([{"id":1},{"name":"x"},null])")
+        << "move 1>0" << 2 << 2;
+    QTest::newRow("listed twice")
+        << QByteArray(R"([{"id":1},{"id":2}])") << QByteArray(R"([{"id":2},{"id":1},{"id":2}])")
+        << "move 1>0, insert 2" << 1 << 0;
+    QTest::newRow("emptied") << abcd << QByteArray("[]") << "remove 0-3" << 0 << -1;
+    QTest::newRow("another list altogether")
+        << abcd << QByteArray(R"([{"id":7},{"id":8}])") << "reset" << 0 << -1;
+}
+
+void TestThreadsScreen::threadsFollowTheirIds()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, expected);
+    QFETCH(int, watchedRow);
+    QFETCH(int, watchedAfter);
+
+    ThreadListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.replace(json(before.constData()).toArray());
+    const QPersistentModelIndex watched = model.index(watchedRow);
+
+    QStringList told;
+    connect(&model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex &, int first, int last) {
+        told.append(first == last ? QStringLiteral("insert %1").arg(first) : QStringLiteral("insert %1-%2").arg(first).arg(last));
+    });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex &, int first, int last) {
+        told.append(first == last ? QStringLiteral("remove %1").arg(first) : QStringLiteral("remove %1-%2").arg(first).arg(last));
+    });
+    connect(&model, &QAbstractItemModel::rowsMoved, this, [&](const QModelIndex &, int first, int, const QModelIndex &, int to) {
+        told.append(QStringLiteral("move %1>%2").arg(first).arg(to));
+    });
+    connect(&model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &from, const QModelIndex &to) {
+        told.append(from == to ? QStringLiteral("change %1").arg(from.row()) : QStringLiteral("change %1-%2").arg(from.row()).arg(to.row()));
+    });
+    connect(&model, &QAbstractItemModel::modelReset, this, [&] { told.append(QStringLiteral("reset")); });
+    model.replace(json(after.constData()).toArray());
+
+    QCOMPARE(told.join(QStringLiteral(", ")), expected);
+    QCOMPARE(model.records(), json(after.constData()).toArray());
+    QCOMPARE(watched.isValid() ? watched.row() : -1, watchedAfter);
+    if (watched.isValid())
+        QCOMPARE(model.idAt(watched.row()), model.idOf(json(before.constData()).toArray().at(watchedRow)));
+}
+
 void TestThreadsScreen::stateListsAndOpensThreads()
 {
     // dino's threads: one with bruno, then a group, both started by dino himself.
@@ -276,7 +356,7 @@ void TestThreadsScreen::stateListsAndOpensThreads()
     ThreadsScreenState state;
     QAbstractItemModelTester tester(state.threads(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy opened(&state, &ThreadsScreenState::chatOpened);
-    QSignalSpy messages(&state, &ThreadsScreenState::message);
+    QSignalSpy messages(Notices::instance(), &Notices::shown);
 
     state.componentComplete(); // what QML does once the view is built: the first load
     QVERIFY(state.loading());
@@ -322,7 +402,7 @@ void TestThreadsScreen::stateReportsRefusals()
     signInAs(QStringLiteral("anna"));
     ThreadsScreenState state;
     QSignalSpy opened(&state, &ThreadsScreenState::chatOpened);
-    QSignalSpy messages(&state, &ThreadsScreenState::message);
+    QSignalSpy messages(Notices::instance(), &Notices::shown);
 
     state.newDm(QStringLiteral("nessuno"));
     QTRY_COMPARE(messages.size(), 1);
@@ -403,7 +483,7 @@ void TestThreadsScreen::stateToleratesOddRecords()
     QCOMPARE(state.threads()->count(), 6);
 
     // An open whose answer holds no integer id says nothing and opens nothing.
-    QSignalSpy messages(&state, &ThreadsScreenState::message);
+    QSignalSpy messages(Notices::instance(), &Notices::shown);
     fake.opened = [] { return TestResponse::json(200, R"({"thread_id":5.0})"); };
     state.newDm(QStringLiteral("mario"));
     QTRY_COMPARE(fake.requestsTo("dm/open").size(), 1);
@@ -487,6 +567,7 @@ void TestThreadsScreen::viewRowsAndFailedReload()
     FakeService fake;
     fake.threads = [] { return TestResponse::json(200, twoThreads); };
     ScreenHarness harness(QStringLiteral("ThreadsScreen"));
+    QSignalSpy notices(Notices::instance(), &Notices::shown);
     QTRY_VERIFY(harness.findVisible("threadRow1"));
 
     QQuickItem *first = harness.findVisible("threadRow0");
@@ -507,7 +588,7 @@ void TestThreadsScreen::viewRowsAndFailedReload()
     QCOMPARE(state->errorText(), QStringLiteral("Servizio in manutenzione."));
     QVERIFY(harness.findVisible("threadRow1"));
     QVERIFY(!harness.findVisible("errorView"));
-    QVERIFY(!harness.findVisible("snackbar"));
+    QCOMPARE(notices.size(), 0);
 
     // A tap on a row opens its thread under its label.
     harness.click(harness.findVisible("threadRow1"));
@@ -638,17 +719,25 @@ void TestThreadsScreen::viewRefusalShowsSnackbar()
     FakeService fake;
     fake.opened = [] { return TestResponse::json(404, R"({"error":{"message":"Utente non trovato."}})"); };
     ScreenHarness harness(QStringLiteral("ThreadsScreen"));
+    QSignalSpy notices(Notices::instance(), &Notices::shown);
     QTRY_VERIFY(harness.findVisible("emptyText"));
 
     harness.click(harness.findVisible("newMessageButton"));
     QTRY_VERIFY(harness.findVisible("dmUsernameField"));
     harness.typeText(harness.findVisible("dmUsernameField"), QStringLiteral("nessuno"));
     harness.click(harness.findVisible("dialogConfirm"));
-    QTRY_VERIFY(harness.findVisible("snackbar"));
-    QCOMPARE(textOf(harness.findVisible("snackbarText")), QStringLiteral("Utente non trovato."));
+    QTRY_COMPARE(notices.size(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("Utente non trovato."));
     QCOMPARE(harness.pushes().size(), 0);
     QVERIFY(harness.findVisible("emptyText"));
-    harness.saveScreenshot(QStringLiteral("threads-snackbar"));
+
+    // The floating button steps aside while the window's snackbar shows, and comes back after.
+    QQuickItem *fab = harness.findVisible("newMessageButton");
+    const qreal resting = fab->y();
+    Notices::instance()->setShownHeight(48); // as the window's host reports a message
+    QCOMPARE(fab->y(), resting - 48 - 16);
+    Notices::instance()->setShownHeight(0);
+    QCOMPARE(fab->y(), resting);
 }
 
 void TestThreadsScreen::viewReloadsWhenChatCloses()

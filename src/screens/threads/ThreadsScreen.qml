@@ -18,7 +18,6 @@ Rectangle {
             root.chatOpen = true
             Navigation.push(Navigation.chatScreen, { threadId: threadId, title: title })
         }
-        onMessage: text => snackbar.show(text)
     }
 
     onVisibleChanged: {
@@ -135,20 +134,12 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
-        // The snackbar takes the bottom edge while it shows; the button steps aside upwards.
-        anchors.bottomMargin: snackbar.shown ? snackbar.height + 32 : 16
+        // The window's snackbar takes the bottom edge while it shows; the button steps aside
+        // upwards.
+        anchors.bottomMargin: Notices.shownHeight > 0 ? Notices.shownHeight + 32 : 16
         iconName: "edit"
         toolTip: "Nuovo messaggio"
         onClicked: root.openDialog(dmDialog)
-    }
-
-    Snackbar {
-        id: snackbar
-        objectName: "snackbar"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
-        width: Math.min(implicitWidth, parent.width - 32)
     }
 
     // Each opening makes a new dialog, so its fields always start empty.

@@ -1,40 +1,31 @@
 #include "screens/threads/threads_screen_state.h"
 
-#include <QPointer>
+#include <QCborArray>
 
-#include "client/api_client.h"
-#include "client/failure_text.h"
-#include "records/record_error.h"
-#include "records/records.h"
+#include <optional>
+
 #include "chat/thread_label.h"
+#include "client/api_client.h"
 
-ThreadsScreenState::ThreadsScreenState(QObject *parent)
-    : QObject(parent)
-    , m_threads(new RecordListModel(
-          {
-              {"label", [](const QCborValue &thread) { return QVariant(threadLabel(thread)); }},
-              {"avatarLetter", [](const QCborValue &thread) { return QVariant(threadAvatarLetter(thread)); }},
-              {"preview", [](const QCborValue &thread) { return QVariant(records::text(thread, u"preview")); }},
-          },
-          this))
+ThreadsScreenState::ThreadsScreenState(QObject *parent) : QObject(parent), m_threads(new ThreadListModel(this))
 {
+    connect(&m_loads, &OperationRunner::busyChanged, this, &ThreadsScreenState::loadingChanged);
 }
 
 void ThreadsScreenState::load()
 {
-    runLoad();
+    setErrorText(QString());
+    m_loads.read([](ApiClient &client) { return client.threads(); },
+                 [this](QCborArray threads) { m_threads->replace(threads); },
+                 [this](const Failure &failure) { setErrorText(failure.text); });
 }
 
 void ThreadsScreenState::openChat(int row)
 {
-    const QCborValue thread = m_threads->at(row);
-    try {
-        const qint64 id = records::id(thread);
-        emit chatOpened(id, threadLabel(thread));
-    } catch (const RecordError &) {
-        // A thread the service sent without a usable id cannot be opened; there is nothing
-        // the user could do about it, so nothing is said.
-    }
+    // A thread the service sent without a usable id cannot be opened; there is nothing the
+    // user could do about it, so nothing is said.
+    if (const std::optional<qint64> id = m_threads->idAt(row))
+        emit chatOpened(*id, threadLabel(m_threads->at(row)));
 }
 
 void ThreadsScreenState::newDm(const QString &username)
@@ -42,12 +33,21 @@ void ThreadsScreenState::newDm(const QString &username)
     const QString typed = username.trimmed();
     if (typed.isEmpty())
         return;
-    runNewDm(typed);
+    const QString requested = typed.toLower();
+    m_actions.act([requested](ApiClient &client) { return client.openDm(requested); },
+                  // The title keeps the case the user typed; only the request is lower-cased.
+                  [this, typed](qint64 threadId) { emit chatOpened(threadId, QLatin1Char('@') + typed); },
+                  // Anything but a refusal (an answer without a thread id) is not the user's to read.
+                  OperationRunner::refusalsToNotices);
 }
 
 void ThreadsScreenState::newGroup(const QString &name, const QString &members)
 {
-    runNewGroup(name.trimmed(), memberList(members));
+    const QString trimmed = name.trimmed();
+    const QStringList usernames = memberList(members);
+    m_actions.act([trimmed, usernames](ApiClient &client) { return client.createGroup(trimmed, usernames); },
+                  [this, trimmed](qint64 threadId) { emit chatOpened(threadId, trimmed); },
+                  OperationRunner::refusalsToNotices);
 }
 
 QString ThreadsScreenState::label(int row) const
@@ -72,74 +72,10 @@ QStringList ThreadsScreenState::memberList(const QString &text)
     return members;
 }
 
-void ThreadsScreenState::setLoading(bool loading)
-{
-    if (m_loading == loading)
-        return;
-    m_loading = loading;
-    emit loadingChanged();
-}
-
 void ThreadsScreenState::setErrorText(const QString &text)
 {
     if (m_errorText == text)
         return;
     m_errorText = text;
     emit errorTextChanged();
-}
-
-QCoro::Task<> ThreadsScreenState::runLoad()
-{
-    QPointer<ThreadsScreenState> self(this);
-    setLoading(true);
-    setErrorText(QString());
-    try {
-        ApiClient client = co_await ApiClient::fromSession();
-        if (!self)
-            co_return;
-        const QCborArray answer = co_await client.threads();
-        if (!self)
-            co_return;
-        m_threads->replace(answer);
-    } catch (...) {
-        if (!self)
-            co_return;
-        setErrorText(failureText(std::current_exception()));
-    }
-    setLoading(false);
-}
-
-QCoro::Task<> ThreadsScreenState::runNewDm(QString username)
-{
-    QPointer<ThreadsScreenState> self(this);
-    try {
-        ApiClient client = co_await ApiClient::fromSession();
-        const QString requested = username.toLower();
-        const qint64 threadId = co_await client.openDm(requested);
-        if (!self)
-            co_return;
-        // The title keeps the case the user typed; only the request is lower-cased.
-        emit chatOpened(threadId, QLatin1Char('@') + username);
-    } catch (const ApiException &failure) {
-        if (self)
-            emit message(failure.message());
-    } catch (...) {
-        // Anything but a refusal (an answer without a thread id) is not the user's to read.
-    }
-}
-
-QCoro::Task<> ThreadsScreenState::runNewGroup(QString name, QStringList members)
-{
-    QPointer<ThreadsScreenState> self(this);
-    try {
-        ApiClient client = co_await ApiClient::fromSession();
-        const qint64 threadId = co_await client.createGroup(name, members);
-        if (!self)
-            co_return;
-        emit chatOpened(threadId, name);
-    } catch (const ApiException &failure) {
-        if (self)
-            emit message(failure.message());
-    } catch (...) {
-    }
 }

@@ -6,9 +6,8 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-#include <QCoro/QCoroTask>
-
-#include "records/record_list_model.h"
+#include "client/operation_runner.h"
+#include "screens/threads/thread_list_model.h"
 
 // The "Messaggi" section of the narrow layout: the user's direct-message threads, opening one,
 // and starting a direct message or a group. The list is what the last successful load
@@ -18,15 +17,15 @@ class ThreadsScreenState : public QObject, public QQmlParserStatus
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(RecordListModel *threads READ threads CONSTANT)
+    Q_PROPERTY(ThreadListModel *threads READ threads CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
     explicit ThreadsScreenState(QObject *parent = nullptr);
 
-    RecordListModel *threads() const { return m_threads; }
-    bool loading() const { return m_loading; }
+    ThreadListModel *threads() const { return m_threads; }
+    bool loading() const { return m_loads.busy(); }
     QString errorText() const { return m_errorText; }
 
     Q_INVOKABLE void load();
@@ -52,17 +51,12 @@ signals:
     void errorTextChanged();
     // The view opens the chat screen and reloads this list once it is closed.
     void chatOpened(qint64 threadId, const QString &title);
-    void message(const QString &text); // a snackbar
 
 private:
-    QCoro::Task<> runLoad();
-    QCoro::Task<> runNewDm(QString username);
-    QCoro::Task<> runNewGroup(QString name, QStringList members);
-
-    void setLoading(bool loading);
     void setErrorText(const QString &text);
 
-    RecordListModel *m_threads;
-    bool m_loading = false;
+    ThreadListModel *m_threads;
+    OperationRunner m_loads{this};
+    OperationRunner m_actions{this};
     QString m_errorText;
 };
