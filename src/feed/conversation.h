@@ -5,16 +5,26 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 #include <QCoro/QCoroTask>
 
+#include "client/api_client.h"
+
+// The requests that reach a conversation, as values. A feed's operation holds them, and may
+// outlive the conversation object: a view that closes drops its conversation while a send it
+// started is still carried out. Oldest first in both pages: fetch without before is the newest
+// page (at most pageSize); with it, the page of up to pageSize messages older than that id.
+struct ConversationCalls
+{
+    std::function<QCoro::Task<QCborArray>(ApiClient &, std::optional<qint64> before)> fetch;
+    std::function<QCoro::Task<QCborMap>(ApiClient &, QString body)> send;
+    std::function<QCoro::Task<QCborMap>(ApiClient &, qint64 messageId)> remove;
+};
+
 // What a message view reads from and writes to: a direct-message thread or a channel. The
 // feed knows nothing else of where its messages live.
-//
-// A view may drop its conversation while a request is on its way, so every task returned
-// here must not touch the object once it has started: implementations copy what they need
-// (an id) into a free coroutine and return its task.
 class Conversation : public QObject
 {
     Q_OBJECT
@@ -25,11 +35,37 @@ public:
     using QObject::QObject;
 
     // The most messages one page holds; a shorter page has reached the start of the history.
-    static constexpr qsizetype pageSize = 50;
+    static constexpr qsizetype pageSize = ApiClient::messagePageSize;
 
-    // Without before, the newest page (at most pageSize); with it, the page of up to pageSize
-    // messages older than that id. Oldest first in both cases.
-    virtual QCoro::Task<QCborArray> fetch(std::optional<qint64> before) const = 0;
-    virtual QCoro::Task<> send(QString body) const = 0;
-    virtual QCoro::Task<> remove(qint64 messageId) const = 0;
+    // The calls as the conversation is now (its id at this moment).
+    virtual ConversationCalls calls() const = 0;
+};
+
+// A conversation on the service, a thread or a channel: the two differ only in the requests
+// that reach them. The views name them ThreadConversation and ChannelConversation.
+class ServiceConversation : public Conversation
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("a view is given a thread or a channel")
+
+public:
+    enum class Kind { Thread, Channel };
+
+    ServiceConversation(Kind kind, qint64 id, QObject *parent) : Conversation(parent), m_kind(kind), m_id(id) {}
+
+    Kind kind() const { return m_kind; }
+    qint64 id() const { return m_id; }
+
+    ConversationCalls calls() const override;
+
+signals:
+    void idChanged();
+
+protected:
+    void setId(qint64 id);
+
+private:
+    Kind m_kind;
+    qint64 m_id;
 };

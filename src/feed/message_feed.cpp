@@ -2,24 +2,12 @@
 
 #include <QCborMap>
 
-#include "client/api_client.h"
-#include "client/api_exception.h"
 #include "app/app_settings.h"
+#include "client/api_client.h"
 #include "client/failure_text.h"
 #include "records/records.h"
 
 namespace {
-
-// Who is signed in, as the service sees it: none when the answer names nobody.
-QCoro::Task<std::optional<QString>> signedInUsername()
-{
-    ApiClient client = co_await ApiClient::fromSession();
-    const QCborMap answer = co_await client.me();
-    const QCborValue username = records::field(answer.value(QStringLiteral("user")), u"username");
-    if (username.isUndefined() || username.isNull())
-        co_return std::nullopt;
-    co_return records::toText(username);
-}
 
 std::optional<qint64> integerId(const QCborValue &message)
 {
@@ -29,12 +17,88 @@ std::optional<qint64> integerId(const QCborValue &message)
     return id.toInteger();
 }
 
+QCoro::Task<> nothingToDo()
+{
+    co_return;
+}
+
+// A page and who is signed in when it was read.
+struct Page
+{
+    std::optional<QString> me;
+    QCborArray messages;
+};
+
+// The page before `before` (the newest without it). With askIdentity, first who is signed in,
+// as the service sees it: none when the answer names nobody; without it, `me` as it was.
+QCoro::Task<Page> readPage(ApiClient &client, ConversationCalls calls, bool askIdentity, std::optional<QString> me,
+                           std::optional<qint64> before)
+{
+    Page page{std::move(me), {}};
+    if (askIdentity) {
+        const QCborMap answer = co_await client.me();
+        const QCborValue username = records::field(answer.value(QStringLiteral("user")), u"username");
+        if (username.isUndefined() || username.isNull())
+            page.me = std::nullopt;
+        else
+            page.me = records::toText(username);
+    }
+    QCoro::Task<QCborArray> fetching = calls.fetch(client, before);
+    page.messages = co_await fetching;
+    co_return page;
+}
+
+// What a poll brings: the newest page's messages with an integer id, oldest first. Only those
+// can be placed after the newest one shown; one without is left out, so that it cannot hold
+// back the others, now or in later polls.
+//
+// A full page that is all newer than what is shown means more came since the last poll than
+// one page holds: the pages before it are fetched until they reach what is shown or the start
+// of the history, so the burst is shown whole and in order, not just its newest page. An empty
+// list has no gap to close: the newest page is what a full load would show. What is shown is
+// looked at before each page back, as a full load or another poll may have added to it.
+QCoro::Task<QList<QCborValue>> fetchNewest(ApiClient &client, ConversationCalls calls,
+                                           QPointer<const MessageListModel> shown, int gapPageLimit)
+{
+    QCoro::Task<QCborArray> fetching = calls.fetch(client, std::nullopt);
+    QCborArray page = co_await fetching;
+    QList<QCborValue> fetched;
+    std::optional<qint64> oldest;
+    for (const QCborValue &message : page) {
+        if (const std::optional<qint64> id = integerId(message)) {
+            fetched.append(message);
+            oldest = oldest ? std::min(*oldest, *id) : *id;
+        }
+    }
+    for (int pagesBack = 0; pagesBack < gapPageLimit; ++pagesBack) {
+        const std::optional<qint64> newest = shown ? shown->newestId() : std::nullopt;
+        if (!newest || !oldest || *oldest <= *newest || page.size() < Conversation::pageSize)
+            break;
+        fetching = calls.fetch(client, *oldest);
+        page = co_await fetching;
+        QList<QCborValue> older;
+        const qint64 boundary = *oldest;
+        for (const QCborValue &message : page) {
+            const std::optional<qint64> id = integerId(message);
+            if (id && *id < boundary) {
+                older.append(message);
+                oldest = std::min(*oldest, *id);
+            }
+        }
+        if (older.isEmpty())
+            break;
+        fetched = older + fetched;
+    }
+    co_return fetched;
+}
+
 } // namespace
 
 MessageFeed::MessageFeed(QObject *parent) : QObject(parent), m_messages(new MessageListModel(this))
 {
     m_pollTimer.setInterval(AppSettings::instance().pollInterval);
     connect(&m_pollTimer, &QTimer::timeout, this, &MessageFeed::poll);
+    connect(&m_loads, &OperationRunner::busyChanged, this, &MessageFeed::loadingChanged);
 }
 
 void MessageFeed::setConversation(Conversation *conversation)
@@ -92,14 +156,6 @@ void MessageFeed::setDraft(const QString &draft)
     emit draftChanged();
 }
 
-void MessageFeed::setLoading(bool on)
-{
-    if (m_loading == on)
-        return;
-    m_loading = on;
-    emit loadingChanged();
-}
-
 void MessageFeed::setSending(bool on)
 {
     if (m_sending == on)
@@ -116,10 +172,10 @@ void MessageFeed::setError(const QString &error)
     emit errorChanged();
 }
 
-void MessageFeed::reportLoadFailure(std::exception_ptr failure)
+void MessageFeed::reportLoadFailure(const Failure &failure)
 {
     if (m_reportsLoadErrors)
-        setError(failureText(failure));
+        setError(failure.text);
 }
 
 void MessageFeed::start()
@@ -169,139 +225,91 @@ void MessageFeed::restart()
 
 QCoro::Task<> MessageFeed::fullLoad()
 {
-    QPointer<MessageFeed> self(this);
-    setLoading(true);
     if (m_reportsLoadErrors)
         setError(QString());
-    try {
-        std::optional<QString> me = m_me;
-        if (m_identityFromService) {
-            me = co_await signedInUsername();
-            if (!self)
-                co_return;
-        }
-        if (!m_conversation)
-            throw std::runtime_error("no conversation");
-        QCoro::Task<QCborArray> fetching = m_conversation->fetch(std::nullopt);
-        const QCborArray page = co_await fetching;
-        if (!self)
-            co_return;
-        applyMe(me);
-        m_messages->replaceAll(page);
-        emit jumpToEnd();
-    } catch (...) {
-        if (self)
-            reportLoadFailure(std::current_exception());
+    if (!m_conversation) {
+        reportLoadFailure(Failure{genericFailureText(), false});
+        return nothingToDo();
     }
-    if (self)
-        setLoading(false);
+    const ConversationCalls calls = m_conversation->calls();
+    const bool askIdentity = m_identityFromService;
+    const std::optional<QString> me = m_me;
+    return m_loads.read(
+        [calls, askIdentity, me](ApiClient &client) { return readPage(client, calls, askIdentity, me, std::nullopt); },
+        [this](Page page) {
+            applyMe(std::move(page.me));
+            m_messages->replaceAll(page.messages);
+            emit jumpToEnd();
+        },
+        [this](const Failure &failure) { reportLoadFailure(failure); });
 }
 
 QCoro::Task<> MessageFeed::olderLoad()
 {
-    QPointer<MessageFeed> self(this);
+    if (m_messages->isEmpty() || !m_conversation)
+        return nothingToDo();
+    qint64 oldest = 0;
     try {
-        if (m_messages->isEmpty() || !m_conversation)
-            co_return;
-        const qint64 oldest = m_messages->firstId();
-        std::optional<QString> me = m_me;
-        if (m_identityFromService) {
-            me = co_await signedInUsername();
-            if (!self || !m_conversation)
-                co_return;
-        }
-        QCoro::Task<QCborArray> fetching = m_conversation->fetch(oldest);
-        const QCborArray page = co_await fetching;
-        if (!self)
-            co_return;
-        // A second press, or a full load, may have changed the head of the list while this
-        // page was on its way: put in front only what is still older than the oldest shown.
-        // A message whose id cannot be compared is kept; nothing the service sent is dropped
-        // unless the list already holds it.
-        QList<QCborValue> older;
-        older.reserve(page.size());
-        std::optional<qint64> head;
-        if (!m_messages->isEmpty()) {
-            const QCborValue headId = records::field(m_messages->at(0), u"id");
-            if (headId.isInteger())
-                head = headId.toInteger();
-        }
-        for (const QCborValue &message : page) {
-            const QCborValue id = records::field(message, u"id");
-            if (head && id.isInteger() && id.toInteger() >= *head)
-                continue;
-            older.append(message);
-        }
-        applyMe(me);
-        m_messages->prepend(older);
+        oldest = m_messages->firstId();
     } catch (...) {
-        if (self)
-            reportLoadFailure(std::current_exception());
+        reportLoadFailure(OperationRunner::failureOf(std::current_exception()));
+        return nothingToDo();
     }
+    const ConversationCalls calls = m_conversation->calls();
+    const bool askIdentity = m_identityFromService;
+    const std::optional<QString> me = m_me;
+    return m_ops.read(
+        [calls, askIdentity, me, oldest](ApiClient &client) { return readPage(client, calls, askIdentity, me, oldest); },
+        [this](Page page) {
+            // A second press, or a full load, may have changed the head of the list while this
+            // page was on its way: put in front only what is still older than the oldest shown.
+            // A message whose id cannot be compared is kept; nothing the service sent is
+            // dropped unless the list already holds it.
+            QList<QCborValue> older;
+            older.reserve(page.messages.size());
+            std::optional<qint64> head;
+            if (!m_messages->isEmpty())
+                head = integerId(m_messages->at(0));
+            for (const QCborValue &message : std::as_const(page.messages)) {
+                const std::optional<qint64> id = integerId(message);
+                if (head && id && *id >= *head)
+                    continue;
+                older.append(message);
+            }
+            applyMe(std::move(page.me));
+            m_messages->prepend(older);
+        },
+        [this](const Failure &failure) { reportLoadFailure(failure); });
 }
 
 QCoro::Task<> MessageFeed::pollOnce()
 {
-    QPointer<MessageFeed> self(this);
-    try {
-        if (!m_conversation)
-            co_return;
-        QCoro::Task<QCborArray> fetching = m_conversation->fetch(std::nullopt);
-        QCborArray page = co_await fetching;
-        if (!self)
-            co_return;
-        // Only a message with an integer id can be placed after the newest one shown; one
-        // without is left out, so that it cannot hold back the others, now or in later polls.
-        QList<QCborValue> fetched;
-        std::optional<qint64> oldest;
-        for (const QCborValue &message : page) {
-            if (const std::optional<qint64> id = integerId(message)) {
-                fetched.append(message);
-                oldest = oldest ? std::min(*oldest, *id) : *id;
-            }
-        }
-        // A full page that is all newer than what is shown: more came since the last poll
-        // than one page holds. Page back until the pages reach what is shown or the start of
-        // the history, so the burst is shown whole and in order, not just its newest page.
-        // An empty list has no gap to close: the newest page is what a full load would show.
-        for (int pagesBack = 0; pagesBack < m_gapPageLimit; ++pagesBack) {
-            const std::optional<qint64> newest = m_messages->newestId();
-            if (!newest || !oldest || *oldest <= *newest || page.size() < Conversation::pageSize
-                || !m_conversation)
-                break;
-            fetching = m_conversation->fetch(*oldest);
-            page = co_await fetching;
-            if (!self)
-                co_return;
-            QList<QCborValue> older;
-            const qint64 boundary = *oldest;
-            for (const QCborValue &message : page) {
-                const std::optional<qint64> id = integerId(message);
-                if (id && *id < boundary) {
-                    older.append(message);
-                    oldest = std::min(*oldest, *id);
-                }
-            }
-            if (older.isEmpty())
-                break;
-            fetched = older + fetched;
-        }
-        // The newest id is taken now, not before asking: whatever a full load, a send's poll
-        // or another tick appended meanwhile is not appended again.
-        const std::optional<qint64> newest = m_messages->newestId();
-        QList<QCborValue> newer;
-        for (const QCborValue &message : std::as_const(fetched)) {
-            if (!newest || *integerId(message) > *newest)
-                newer.append(message);
-        }
-        if (newer.isEmpty())
-            co_return; // nothing new: no model change, no scroll, no repaint
-        m_messages->append(newer);
-        emit jumpToEnd();
-    } catch (...) {
-        // A failed poll is not reported, also when a page back failed: showing only what
-        // came before the failure would leave the gap for good, while the next tick closes it.
+    if (!m_conversation)
+        return nothingToDo();
+    const ConversationCalls calls = m_conversation->calls();
+    QPointer<const MessageListModel> shown = m_messages;
+    const int pageLimit = m_gapPageLimit;
+    // A failed poll is not reported, also when a page back failed: showing only what came
+    // before the failure would leave the gap for good, while the next tick closes it.
+    return m_ops.read(
+        [calls, shown, pageLimit](ApiClient &client) { return fetchNewest(client, calls, shown, pageLimit); },
+        [this](const QList<QCborValue> &fetched) { appendNewer(fetched); }, nullptr);
+}
+
+void MessageFeed::appendNewer(const QList<QCborValue> &fetched)
+{
+    // The newest id is taken now, not before asking: whatever a full load, a send's poll or
+    // another tick appended meanwhile is not appended again.
+    const std::optional<qint64> newest = m_messages->newestId();
+    QList<QCborValue> newer;
+    for (const QCborValue &message : fetched) {
+        if (!newest || *integerId(message) > *newest)
+            newer.append(message);
     }
+    if (newer.isEmpty())
+        return; // nothing new: no model change, no scroll, no repaint
+    m_messages->append(newer);
+    emit jumpToEnd();
 }
 
 QCoro::Task<> MessageFeed::sendDraft()
@@ -310,22 +318,30 @@ QCoro::Task<> MessageFeed::sendDraft()
     if (text.isEmpty() || m_sending || !m_conversation)
         co_return;
     QPointer<MessageFeed> self(this);
+    const ConversationCalls calls = m_conversation->calls();
     setSending(true);
-    try {
-        QCoro::Task<> sending = m_conversation->send(text);
-        co_await sending;
-        if (!self)
-            co_return;
-        setDraft(QString());
-        emit sent();
-        co_await pollOnce();
-        if (self && m_messages->isEmpty())
-            co_await fullLoad();
-    } catch (const ApiException &refused) {
-        if (self)
-            emit actionFailed(refused.message());
-    } catch (...) {
-        // Only the service's own refusals are shown for a user action.
+    // This frame outlives the feed when the view closes (the action is carried to its end), so
+    // apply may note the outcome here.
+    bool delivered = false;
+    // Only the service's own refusals are shown for a user action.
+    QCoro::Task<> sending = m_ops.act(
+        [calls, text](ApiClient &client) { return calls.send(client, text); },
+        [this, &delivered](const QCborMap &) {
+            delivered = true;
+            setDraft(QString());
+            emit sent();
+        },
+        OperationRunner::refusalsToNotices);
+    co_await sending;
+    if (!self)
+        co_return;
+    if (delivered) {
+        QCoro::Task<> polling = pollOnce();
+        co_await polling;
+        if (self && m_messages->isEmpty()) {
+            QCoro::Task<> loading = fullLoad();
+            co_await loading;
+        }
     }
     if (self)
         setSending(false);
@@ -333,17 +349,10 @@ QCoro::Task<> MessageFeed::sendDraft()
 
 QCoro::Task<> MessageFeed::removeMessage(qint64 messageId)
 {
-    QPointer<MessageFeed> self(this);
-    try {
-        if (!m_conversation)
-            co_return;
-        QCoro::Task<> removing = m_conversation->remove(messageId);
-        co_await removing;
-        if (self)
-            m_messages->removeId(messageId);
-    } catch (const ApiException &refused) {
-        if (self)
-            emit actionFailed(refused.message());
-    } catch (...) {
-    }
+    if (!m_conversation)
+        return nothingToDo();
+    const ConversationCalls calls = m_conversation->calls();
+    return m_ops.act([calls, messageId](ApiClient &client) { return calls.remove(client, messageId); },
+                     [this, messageId](const QCborMap &) { m_messages->removeId(messageId); },
+                     OperationRunner::refusalsToNotices);
 }

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "client/operation_runner.h"
 #include "feed/conversation.h"
 #include "feed/message_list_model.h"
 
@@ -58,7 +59,7 @@ public:
     void setMissingAuthor(const QString &text);
     QString me() const { return m_me.value_or(QString()); }
     void setMe(const QString &me);
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_loads.busy(); }
     bool sending() const { return m_sending; }
     QString error() const { return m_error; }
     QString draft() const { return m_draft; }
@@ -80,7 +81,8 @@ public:
     // The same conversation under a new title: empty at once, then a full load.
     Q_INVOKABLE void restart();
 
-    // Awaitable forms, for the operations that chain them and for tests.
+    // Awaitable forms, for the operations that chain them and for tests: each ends once its
+    // answer is in the list (or its failure reported).
     QCoro::Task<> fullLoad();
     QCoro::Task<> olderLoad();
     QCoro::Task<> pollOnce();
@@ -100,17 +102,17 @@ signals:
     void draftChanged();
     // The view moves the list to its end after the next layout, if the list is in view.
     void jumpToEnd();
-    // A failed user action (send, delete): the view shows the text in a snackbar.
+    // Not emitted any more (failures go to the window's snackbar); kept until no view handles it.
     void actionFailed(const QString &message);
     // A send went through; the pane closes its emoji tray.
     void sent();
 
 private:
-    void setLoading(bool on);
     void setSending(bool on);
     void setError(const QString &error);
     void applyMe(std::optional<QString> me);
-    void reportLoadFailure(std::exception_ptr failure);
+    void reportLoadFailure(const Failure &failure);
+    void appendNewer(const QList<QCborValue> &fetched);
 
     QPointer<Conversation> m_conversation;
     MessageListModel *m_messages;
@@ -120,9 +122,11 @@ private:
     bool m_reportsLoadErrors = false;
     QString m_missingAuthor;
     std::optional<QString> m_me;
-    bool m_loading = false;
-    bool m_sending = false;
     QString m_error;
     QString m_draft;
+    bool m_sending = false; // from the send until its poll (and a full load after it) ended
     int m_gapPageLimit = 20;
+    // Full loads, whose runner's busy flag is `loading`, apart from everything else.
+    OperationRunner m_loads{this};
+    OperationRunner m_ops{this};
 };

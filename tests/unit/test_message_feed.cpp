@@ -1,31 +1,45 @@
-// The message feed that every message view runs, against the real local service: the full
-// load, polls that append only what is new (also a burst larger than a page, and into an empty
-// conversation), older pages in front, sending, deleting, late answers that must not show a
-// message twice, and a view closed while requests are out. Odd records come from a
-// conversation of canned pages.
+// The message feed that every message view runs, against the real local service, over both
+// conversations it runs on: a direct-message thread and a server channel, each shared case
+// run once per kind. The full load, polls that append only what is new (also a burst larger
+// than a page, and into an empty conversation), older pages in front, sending, deleting,
+// late answers that must not show a message twice, a conversation the user cannot read, a
+// view closed while requests are out, and the feed declared in QML as the views declare it.
+// Odd records come from a conversation of canned pages.
 
 #include <QAbstractItemModelTester>
 #include <QCborArray>
 #include <QCborMap>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
 
 #include <deque>
 #include <functional>
 #include <memory>
 
 #include <QCoro/QCoroTask>
-#include <QCoro/QCoroTimer>
 
-#include "client/api_exception.h"
+#include "app/app_engine.h"
+#include "app/app_settings.h"
+#include "app/notices.h"
 #include "app_harness.h"
-#include "records/json_reader.h"
-#include "local_service.h"
+#include "client/api_exception.h"
+#include "feed/channel_conversation.h"
 #include "feed/message_feed.h"
+#include "feed/thread_conversation.h"
+#include "local_service.h"
+#include "records/json_reader.h"
 #include "service_calls.h"
 #include "session/session_store.h"
-#include "feed/thread_conversation.h"
+#include "settings_scope.h"
+
+Q_IMPORT_QML_PLUGIN(MurvoPlugin)
+
+using Kind = ServiceConversation::Kind;
+Q_DECLARE_METATYPE(ServiceConversation::Kind)
 
 namespace {
 
@@ -64,51 +78,66 @@ void awaitAll(std::vector<QCoro::Task<>> tasks)
         QCoro::waitFor(std::move(task));
 }
 
+// The route of a conversation's messages at the service.
+QString messagesRoute(Kind kind, qint64 id)
+{
+    return (kind == Kind::Thread ? QStringLiteral("dm/threads/%1/messages") : QStringLiteral("channels/%1/messages")).arg(id);
+}
+
 // A conversation that answers from a script of pages (JSON texts), for records the service
 // would never send.
 class CannedConversation : public Conversation
 {
 public:
-    std::deque<QByteArray> pages;
-    bool refuseSend = false;
+    void setPages(std::deque<QByteArray> pages) { *m_pages = std::move(pages); }
 
-    QCoro::Task<QCborArray> fetch(std::optional<qint64>) const override
+    ConversationCalls calls() const override
     {
-        QByteArray page = pages.empty() ? QByteArray("[]") : pages.front();
-        if (pages.size() > 1)
-            const_cast<CannedConversation *>(this)->pages.pop_front();
-        const QString text = QString::fromUtf8(page);
-        return answer(readJson(text).value_or(QCborValue()).toArray());
+        return {[pages = m_pages](ApiClient &, std::optional<qint64>) {
+                    QByteArray page = pages->empty() ? QByteArray("[]") : pages->front();
+                    if (pages->size() > 1)
+                        pages->pop_front();
+                    return answer(readJson(QString::fromUtf8(page)).value_or(QCborValue()).toArray());
+                },
+                [](ApiClient &, QString) { return done(); }, [](ApiClient &, qint64) { return done(); }};
     }
-    QCoro::Task<> send(QString) const override { return outcome(refuseSend); }
-    QCoro::Task<> remove(qint64) const override { return outcome(false); }
 
 private:
     static QCoro::Task<QCborArray> answer(QCborArray page) { co_return page; }
-    static QCoro::Task<> outcome(bool refuse)
-    {
-        if (refuse)
-            throw ApiException(QStringLiteral("Messaggio rifiutato"));
-        co_return;
-    }
+    static QCoro::Task<QCborMap> done() { co_return QCborMap(); }
+
+    std::shared_ptr<std::deque<QByteArray>> m_pages = std::make_shared<std::deque<QByteArray>>();
 };
 
-// A thread that notes every page the feed asks for (the `before` of each), and can run a step
-// just before one of them goes out.
-class CountingThread : public ThreadConversation
+// A thread or a channel that notes every page the feed asks for (the `before` of each), and
+// can send one of them with a token the service refuses.
+class CountingConversation : public ServiceConversation
 {
 public:
-    using ThreadConversation::ThreadConversation;
-    mutable QList<std::optional<qint64>> asked;
-    std::function<void(qsizetype)> beforeFetch;
+    using ServiceConversation::ServiceConversation;
 
-    QCoro::Task<QCborArray> fetch(std::optional<qint64> before) const override
+    QList<std::optional<qint64>> &asked() const { return m_counts->asked; }
+    void refuseFetch(qsizetype index) { m_counts->refused = index; }
+
+    ConversationCalls calls() const override
     {
-        if (beforeFetch)
-            beforeFetch(asked.size());
-        asked.append(before);
-        return ThreadConversation::fetch(before);
+        ConversationCalls calls = ServiceConversation::calls();
+        calls.fetch = [counts = m_counts, fetch = calls.fetch](ApiClient &client, std::optional<qint64> before) {
+            const qsizetype index = counts->asked.size();
+            counts->asked.append(before);
+            return fetch(index == counts->refused ? counts->stale : client, before);
+        };
+        return calls;
     }
+
+private:
+    struct Counts
+    {
+        QList<std::optional<qint64>> asked;
+        qsizetype refused = -1; // the fetch that goes out with a stale token
+        ApiClient stale{QStringLiteral("scaduto")};
+    };
+    std::shared_ptr<Counts> m_counts = std::make_shared<Counts>();
 };
 
 } // namespace
@@ -120,63 +149,81 @@ class TestMessageFeed : public QObject
 private:
     LocalService m_service;
     TemporarySessionHome m_home;
-    QByteArray m_anna, m_bruno;
-    int m_threads = 0;
+    QByteArray m_anna, m_bruno, m_carla;
+    qint64 m_server = 0; // anna's, bruno a member; carla in none of anna's
+    int m_conversations = 0;
 
-    // A new thread between anna and a new user, who writes `count` messages into it; anna is
-    // the one signed in.
-    qint64 freshThread(int count, QByteArray *otherToken = nullptr)
+    // A conversation in which someone else writes: a thread between anna and a new user, or
+    // a new channel of anna's server in which bruno writes.
+    struct Place
     {
-        const QString other = QStringLiteral("amico%1").arg(++m_threads);
-        const QByteArray token = registerUser(other);
-        const Settled opened = sendAs(token, QStringLiteral("dm/open"), textBody(QStringLiteral("username"), QStringLiteral("anna")));
-        const qint64 thread = opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
+        Kind kind;
+        qint64 id = 0;
+        QByteArray other; // the token of the one who writes
+        QString otherName;
+    };
+
+    Place fresh(Kind kind, int count)
+    {
+        Place place{kind, 0, {}, {}};
+        const int n = ++m_conversations;
+        if (kind == Kind::Thread) {
+            place.otherName = QStringLiteral("amico%1").arg(n);
+            place.other = registerUser(place.otherName);
+            const Settled opened = sendAs(place.other, QStringLiteral("dm/open"), textBody(QStringLiteral("username"), QStringLiteral("anna")));
+            place.id = opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
+        } else {
+            place.otherName = QStringLiteral("bruno");
+            place.other = m_bruno;
+            QCborMap body = textBody(QStringLiteral("name"), QStringLiteral("canale-%1").arg(n));
+            body.insert(QStringLiteral("type"), QStringLiteral("text"));
+            const Settled made = sendAs(m_anna, QStringLiteral("servers/%1/channels").arg(m_server), body);
+            place.id = made.answer ? made.answer->value(QStringLiteral("channel_id")).toInteger() : 0;
+        }
         for (int i = 1; i <= count; ++i)
-            write(token, thread, QStringLiteral("messaggio %1").arg(i));
-        if (otherToken)
-            *otherToken = token;
-        return thread;
+            write(place.other, place, QStringLiteral("messaggio %1").arg(i));
+        return place;
     }
 
-    void write(const QByteArray &token, qint64 thread, const QString &text)
+    // The id the service gave the message, 0 when it refused.
+    qint64 write(const QByteArray &token, const Place &place, const QString &text)
     {
-        const Settled sent = sendAs(token, QStringLiteral("dm/threads/%1/messages").arg(thread),
-                                    textBody(QStringLiteral("body"), text));
-        QVERIFY2(sent.answer, qPrintable(sent.failure));
+        const Settled sent = sendAs(token, messagesRoute(place.kind, place.id), textBody(QStringLiteral("body"), text));
+        return sent.answer ? sent.answer->value(QStringLiteral("message")).toMap().value(QStringLiteral("id")).toInteger() : 0;
     }
 
-    // `count` messages of the other user, as fast as they go; the ids the service gave them.
-    QList<qint64> burst(const QByteArray &token, qint64 thread, int count)
+    // `count` messages of the other one, as fast as they go; the ids the service gave them.
+    QList<qint64> burst(const Place &place, int count)
     {
         QList<qint64> ids;
-        const QString route = QStringLiteral("dm/threads/%1/messages").arg(thread);
         for (int i = 1; i <= count; ++i) {
-            const Settled sent = sendAs(token, route, textBody(QStringLiteral("body"), QStringLiteral("raffica %1").arg(i)));
-            if (!sent.answer)
+            const qint64 id = write(place.other, place, QStringLiteral("raffica %1").arg(i));
+            if (id == 0)
                 break;
-            ids.append(sent.answer->value(QStringLiteral("message")).toMap().value(QStringLiteral("id")).toInteger());
+            ids.append(id);
         }
         return ids;
     }
 
     // The whole history, oldest first, paged back through the service.
-    QList<qint64> allServiceIds(qint64 thread)
+    QList<qint64> allServiceIds(const Place &place)
     {
         QList<qint64> ids;
-        QString route = QStringLiteral("dm/threads/%1/messages?limit=50").arg(thread);
+        const QString first = messagesRoute(place.kind, place.id) + QStringLiteral("?limit=50");
+        QString route = first;
         for (;;) {
             const Settled page = readAs(m_anna, route);
             const QList<qint64> older = page.answer ? idsOf(page.answer->value(QStringLiteral("messages")).toArray()) : QList<qint64>();
             if (older.isEmpty())
                 return ids;
             ids = older + ids;
-            route = QStringLiteral("dm/threads/%1/messages?limit=50&before=%2").arg(thread).arg(older.first());
+            route = first + QStringLiteral("&before=%1").arg(older.first());
         }
     }
 
-    QList<qint64> serviceIds(qint64 thread)
+    QList<qint64> serviceIds(const Place &place)
     {
-        const Settled page = readAs(m_anna, QStringLiteral("dm/threads/%1/messages?limit=50").arg(thread));
+        const Settled page = readAs(m_anna, messagesRoute(place.kind, place.id) + QStringLiteral("?limit=50"));
         return page.answer ? idsOf(page.answer->value(QStringLiteral("messages")).toArray()) : QList<qint64>();
     }
 
@@ -184,15 +231,15 @@ private:
     {
         std::unique_ptr<MessageFeed> feed = std::make_unique<MessageFeed>();
         std::unique_ptr<QAbstractItemModelTester> tester;
-        CountingThread *conversation = nullptr;
+        CountingConversation *conversation = nullptr;
         MessageListModel &model() const { return *feed->messages(); }
     };
 
-    // A feed as the phone screen sets it up (the pane differs only in two settings).
-    Screen openScreen(qint64 thread, bool phone = true)
+    // A feed as the phone screens set it up (the pane differs only in two settings).
+    Screen openScreen(Kind kind, qint64 id, bool phone = true)
     {
         Screen screen;
-        screen.conversation = new CountingThread(thread, screen.feed.get());
+        screen.conversation = new CountingConversation(kind, id, screen.feed.get());
         screen.feed->setConversation(screen.conversation);
         screen.feed->setIdentityFromService(phone);
         screen.feed->setReportsLoadErrors(phone);
@@ -201,23 +248,61 @@ private:
         return screen;
     }
 
+    Screen openScreen(const Place &place, bool phone = true) { return openScreen(place.kind, place.id, phone); }
+
+    static void kinds()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("thread") << Kind::Thread;
+        QTest::newRow("channel") << Kind::Channel;
+    }
+
+    static void kindsOnPhoneAndPane()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("phone");
+        QTest::newRow("thread, phone screen") << Kind::Thread << true;
+        QTest::newRow("thread, pane") << Kind::Thread << false;
+        QTest::newRow("channel, phone screen") << Kind::Channel << true;
+        QTest::newRow("channel, pane") << Kind::Channel << false;
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(m_service.start());
         useLocalService(m_service);
         m_anna = registerUser(QStringLiteral("anna"));
-        QVERIFY(!m_anna.isEmpty());
+        m_bruno = registerUser(QStringLiteral("bruno"));
+        m_carla = registerUser(QStringLiteral("carla"));
+        QVERIFY(!m_anna.isEmpty() && !m_bruno.isEmpty() && !m_carla.isEmpty());
         SessionStore::saveNow(QString::fromLatin1(m_anna));
+
+        const Settled server = sendAs(m_anna, QStringLiteral("servers"), textBody(QStringLiteral("name"), QStringLiteral("Piazza")));
+        QVERIFY2(server.answer, qPrintable(server.failure));
+        m_server = server.answer->value(QStringLiteral("server_id")).toInteger();
+        const Settled invite = actAs(m_anna, QStringLiteral("servers/%1/invites").arg(m_server));
+        QVERIFY2(invite.answer, qPrintable(invite.failure));
+        const Settled joined = sendAs(m_bruno, QStringLiteral("invites/join"),
+                                      textBody(QStringLiteral("code"), invite.answer->value(QStringLiteral("code")).toString()));
+        QVERIFY2(joined.answer, qPrintable(joined.failure));
     }
 
-    // The newest page, oldest first, with the user known and the view sent to the end; a
-    // poll appends only what is newer, and a poll that finds nothing touches nothing.
+    // The newest page, oldest first, with the user known (from the service on the phone
+    // screens, told in the pane) and the view sent to the end; a poll that finds nothing
+    // touches nothing; the next messages of both sides arrive by poll, and a burst larger
+    // than a page arrives whole: the newest page, then the one before it.
+    void fullLoadThenPolls_data() { kindsOnPhoneAndPane(); }
+
     void fullLoadThenPolls()
     {
-        QByteArray bruno;
-        const qint64 thread = freshThread(60, &bruno);
-        Screen screen = openScreen(thread);
+        QFETCH(Kind, kind);
+        QFETCH(bool, phone);
+        const Place place = fresh(kind, 60);
+        QVERIFY(place.id > 0);
+        Screen screen = openScreen(place, phone);
+        if (!phone)
+            screen.feed->setMe(QStringLiteral("anna"));
         QSignalSpy jumps(screen.feed.get(), &MessageFeed::jumpToEnd);
         QSignalSpy loading(screen.feed.get(), &MessageFeed::loadingChanged);
 
@@ -226,9 +311,10 @@ private slots:
         QVERIFY(!screen.feed->loading());
         QCOMPARE(screen.feed->error(), QString());
         QCOMPARE(screen.feed->me(), QStringLiteral("anna"));
-        QCOMPARE(idsOf(screen.model()), serviceIds(thread));
+        QCOMPARE(idsOf(screen.model()), serviceIds(place));
         QCOMPARE(screen.model().count(), 50);
         QCOMPARE(roleOf(screen.model(), 49, MessageListModel::BodyRole).toString(), QStringLiteral("messaggio 60"));
+        QCOMPARE(roleOf(screen.model(), 49, MessageListModel::OwnRole).toBool(), false);
         QCOMPARE(jumps.count(), 1);
 
         QSignalSpy changes(screen.feed->messages(), &QAbstractItemModel::dataChanged);
@@ -238,22 +324,23 @@ private slots:
         QCOMPARE(changes.count(), 0);
         QCOMPARE(jumps.count(), 1);
 
-        write(bruno, thread, QStringLiteral("nuovo 1"));
-        write(m_anna, thread, QStringLiteral("nuovo 2"));
+        QVERIFY(write(place.other, place, QStringLiteral("nuovo 1")) > 0);
+        QVERIFY(write(m_anna, place, QStringLiteral("nuovo 2")) > 0);
         QCoro::waitFor(screen.feed->pollOnce());
         QCOMPARE(screen.model().count(), 52);
-        QCOMPARE(idsOf(screen.model()).mid(2), serviceIds(thread));
-        QCOMPARE(roleOf(screen.model(), 50, MessageListModel::AuthorLabelRole).toString(), QStringLiteral("@%1").arg(QStringLiteral("amico%1").arg(m_threads)));
+        QCOMPARE(idsOf(screen.model()).mid(2), serviceIds(place));
+        QCOMPARE(roleOf(screen.model(), 50, MessageListModel::AuthorLabelRole).toString(), QLatin1Char('@') + place.otherName);
         QCOMPARE(roleOf(screen.model(), 51, MessageListModel::AuthorLabelRole).toString(), QStringLiteral("Tu"));
         QCOMPARE(roleOf(screen.model(), 51, MessageListModel::OwnRole).toBool(), true);
         QCOMPARE(jumps.count(), 2);
 
-        // More than a page between two polls: the whole burst arrives.
-        QCOMPARE(burst(bruno, thread, 55).size(), 55);
+        const QList<qint64> burstIds = burst(place, 55);
+        QCOMPARE(burstIds.size(), 55);
+        screen.conversation->asked().clear();
         QCoro::waitFor(screen.feed->pollOnce());
         QCOMPARE(screen.model().count(), 107);
-        QCOMPARE(roleOf(screen.model(), 52, MessageListModel::BodyRole).toString(), QStringLiteral("raffica 1"));
-        QCOMPARE(roleOf(screen.model(), 106, MessageListModel::BodyRole).toString(), QStringLiteral("raffica 55"));
+        QCOMPARE(idsOf(screen.model()).mid(52), burstIds);
+        QCOMPARE(screen.conversation->asked(), (QList<std::optional<qint64>>{std::nullopt, burstIds.at(5)}));
     }
 
     // However many messages come between two polls, the next poll shows them all, once, in
@@ -262,61 +349,67 @@ private slots:
     // for good rather than turning up later out of order.
     void burstsBetweenPolls_data()
     {
+        QTest::addColumn<Kind>("kind");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("pageLimit"); // 0: the feed's own
         QTest::addColumn<int>("requests");
         QTest::addColumn<int>("shown"); // the newest this many of the burst
 
-        QTest::newRow("one page holds them and the newest shown") << 49 << 0 << 1 << 49;
-        QTest::newRow("exactly a page") << 50 << 0 << 2 << 50;
-        QTest::newRow("120 at once") << 120 << 0 << 3 << 120;
-        // A lower limit than the feed's own keeps the burst small enough to write quickly.
-        QTest::newRow("past the page limit") << 260 << 3 << 4 << 200;
+        for (const Kind kind : {Kind::Thread, Kind::Channel}) {
+            const char *name = kind == Kind::Thread ? "thread" : "channel";
+            QTest::addRow("%s: one page holds them and the newest shown", name) << kind << 49 << 0 << 1 << 49;
+            QTest::addRow("%s: exactly a page", name) << kind << 50 << 0 << 2 << 50;
+            QTest::addRow("%s: 120 at once", name) << kind << 120 << 0 << 3 << 120;
+            // A lower limit than the feed's own keeps the burst small enough to write quickly.
+            QTest::addRow("%s: past the page limit", name) << kind << 260 << 3 << 4 << 200;
+        }
     }
 
     void burstsBetweenPolls()
     {
+        QFETCH(Kind, kind);
         QFETCH(int, count);
         QFETCH(int, pageLimit);
         QFETCH(int, requests);
         QFETCH(int, shown);
-        QByteArray other;
-        const qint64 thread = freshThread(3, &other);
-        Screen screen = openScreen(thread, false);
+        const Place place = fresh(kind, 3);
+        Screen screen = openScreen(place, false);
         if (pageLimit > 0)
             screen.feed->setGapPageLimit(pageLimit);
         QCoro::waitFor(screen.feed->fullLoad());
         const QList<qint64> before = idsOf(screen.model());
         QCOMPARE(before.size(), 3);
 
-        const QList<qint64> burstIds = burst(other, thread, count);
+        const QList<qint64> burstIds = burst(place, count);
         QCOMPARE(burstIds.size(), count);
         QSignalSpy jumps(screen.feed.get(), &MessageFeed::jumpToEnd);
         QSignalSpy inserts(screen.feed->messages(), &QAbstractItemModel::rowsInserted);
-        screen.conversation->asked.clear();
+        screen.conversation->asked().clear();
         QCoro::waitFor(screen.feed->pollOnce());
 
         QCOMPARE(idsOf(screen.model()), before + burstIds.mid(count - shown));
         QCOMPARE(roleOf(screen.model(), screen.model().count() - 1, MessageListModel::BodyRole).toString(),
                  QStringLiteral("raffica %1").arg(count));
-        QCOMPARE(screen.conversation->asked.size(), requests);
+        QCOMPARE(screen.conversation->asked().size(), requests);
         QCOMPARE(inserts.count(), 1);
         QCOMPARE(jumps.count(), 1);
 
         QCoro::waitFor(screen.feed->pollOnce());
         QCOMPARE(idsOf(screen.model()), before + burstIds.mid(count - shown));
-        QCOMPARE(screen.conversation->asked.size(), requests + 1);
+        QCOMPARE(screen.conversation->asked().size(), requests + 1);
         QCOMPARE(jumps.count(), 1);
     }
 
     // A burst met by a timer's poll, a send and its poll at once: every message once, in order.
+    void burstWhilePollsAndSendRace_data() { kinds(); }
+
     void burstWhilePollsAndSendRace()
     {
-        QByteArray other;
-        const qint64 thread = freshThread(3, &other);
-        Screen screen = openScreen(thread);
+        QFETCH(Kind, kind);
+        const Place place = fresh(kind, 3);
+        Screen screen = openScreen(place);
         QCoro::waitFor(screen.feed->fullLoad());
-        QCOMPARE(burst(other, thread, 120).size(), 120);
+        QCOMPARE(burst(place, 120).size(), 120);
 
         screen.feed->setDraft(QStringLiteral("eccomi"));
         std::vector<QCoro::Task<>> racing;
@@ -325,7 +418,7 @@ private slots:
         racing.push_back(screen.feed->pollOnce());
         awaitAll(std::move(racing));
 
-        const QList<qint64> all = allServiceIds(thread);
+        const QList<qint64> all = allServiceIds(place);
         QCOMPARE(all.size(), 124);
         QCOMPARE(idsOf(screen.model()), all);
         QCOMPARE(roleOf(screen.model(), 123, MessageListModel::BodyRole).toString(), QStringLiteral("eccomi"));
@@ -333,45 +426,37 @@ private slots:
 
     // A page back that fails drops the whole poll, so the next poll still sees the gap and
     // closes it: appending what came before the failure would have lost the middle for good.
+    void failedPageBackLeavesTheGapToTheNextPoll_data() { kinds(); }
+
     void failedPageBackLeavesTheGapToTheNextPoll()
     {
-        QByteArray other;
-        const qint64 thread = freshThread(3, &other);
-        Screen screen = openScreen(thread, false);
+        QFETCH(Kind, kind);
+        const Place place = fresh(kind, 3);
+        Screen screen = openScreen(place, false);
         QCoro::waitFor(screen.feed->fullLoad());
-        QCOMPARE(burst(other, thread, 120).size(), 120);
+        QCOMPARE(burst(place, 120).size(), 120);
 
-        // The second page goes out with a token the service refuses.
-        screen.conversation->asked.clear();
-        screen.conversation->beforeFetch = [](qsizetype fetched) {
-            if (fetched == 1)
-                SessionStore::saveNow(QStringLiteral("scaduto"));
-        };
+        screen.conversation->asked().clear();
+        screen.conversation->refuseFetch(1); // the first page back
         QCoro::waitFor(screen.feed->pollOnce());
-        SessionStore::saveNow(QString::fromLatin1(m_anna));
-        QCOMPARE(screen.conversation->asked.size(), 2);
+        QCOMPARE(screen.conversation->asked().size(), 2);
         QCOMPARE(screen.model().count(), 3);
 
-        screen.conversation->beforeFetch = nullptr;
+        screen.conversation->refuseFetch(-1);
         QCoro::waitFor(screen.feed->pollOnce());
-        QCOMPARE(idsOf(screen.model()), allServiceIds(thread));
+        QCOMPARE(idsOf(screen.model()), allServiceIds(place));
         QCOMPARE(screen.model().count(), 123);
     }
 
-    // A conversation without messages shows the other person's first ones at the next poll.
-    void emptyConversationReceivesByPoll_data()
-    {
-        QTest::addColumn<bool>("phone");
-        QTest::newRow("phone screen") << true;
-        QTest::newRow("pane") << false;
-    }
+    // A conversation without messages shows the other one's first ones at the next poll.
+    void emptyConversationReceivesByPoll_data() { kindsOnPhoneAndPane(); }
 
     void emptyConversationReceivesByPoll()
     {
+        QFETCH(Kind, kind);
         QFETCH(bool, phone);
-        QByteArray other;
-        const qint64 thread = freshThread(0, &other);
-        Screen screen = openScreen(thread, phone);
+        const Place place = fresh(kind, 0);
+        Screen screen = openScreen(place, phone);
         QSignalSpy jumps(screen.feed.get(), &MessageFeed::jumpToEnd);
         QCoro::waitFor(screen.feed->fullLoad());
         QCOMPARE(screen.model().count(), 0);
@@ -380,39 +465,52 @@ private slots:
         QCOMPARE(screen.model().count(), 0);
         QCOMPARE(jumps.count(), 1);
 
-        write(other, thread, QStringLiteral("ciao!"));
-        write(other, thread, QStringLiteral("ci sei?"));
+        write(place.other, place, QStringLiteral("ciao!"));
+        write(place.other, place, QStringLiteral("ci sei?"));
         QCoro::waitFor(screen.feed->pollOnce());
-        QCOMPARE(idsOf(screen.model()), serviceIds(thread));
+        QCOMPARE(idsOf(screen.model()), serviceIds(place));
         QCOMPARE(screen.model().count(), 2);
         QCOMPARE(roleOf(screen.model(), 0, MessageListModel::BodyRole).toString(), QStringLiteral("ciao!"));
         QCOMPARE(jumps.count(), 2);
 
-        write(other, thread, QStringLiteral("allora?"));
+        write(place.other, place, QStringLiteral("allora?"));
         QCoro::waitFor(screen.feed->pollOnce());
-        QCOMPARE(idsOf(screen.model()), serviceIds(thread));
+        QCOMPARE(idsOf(screen.model()), serviceIds(place));
         QCOMPARE(screen.model().count(), 3);
     }
 
-    // Older pages go in front without a jump; the start of the history changes nothing; two
-    // presses whose answers overlap never show a message twice.
+    // Each press asks for the page before the oldest message shown and puts it in front
+    // without a jump, until the start of the history; two presses whose answers overlap
+    // never show a message twice.
+    void olderPages_data() { kinds(); }
+
     void olderPages()
     {
-        const qint64 thread = freshThread(120);
-        Screen screen = openScreen(thread);
+        QFETCH(Kind, kind);
+        const Place place = fresh(kind, 170);
+        Screen screen = openScreen(place);
         QCoro::waitFor(screen.feed->fullLoad());
         QSignalSpy jumps(screen.feed.get(), &MessageFeed::jumpToEnd);
 
+        const qint64 oldestShown = idsOf(screen.model()).constFirst();
         std::vector<QCoro::Task<>> presses;
         presses.push_back(screen.feed->olderLoad());
         presses.push_back(screen.feed->olderLoad());
         awaitAll(std::move(presses));
         QCOMPARE(screen.model().count(), 100);
 
-        QCoro::waitFor(screen.feed->olderLoad());
+        QList<std::optional<qint64>> expectedAsks{std::nullopt, oldestShown, oldestShown};
+        for (int press = 0; press < 2; ++press) {
+            expectedAsks.append(idsOf(screen.model()).constFirst());
+            QCoro::waitFor(screen.feed->olderLoad());
+        }
+        QCOMPARE(screen.model().count(), 170);
+        expectedAsks.append(idsOf(screen.model()).constFirst());
         QCoro::waitFor(screen.feed->olderLoad()); // the beginning: an empty page
+        QCOMPARE(screen.conversation->asked(), expectedAsks);
+
         const QList<qint64> ids = idsOf(screen.model());
-        QCOMPARE(ids.size(), 120);
+        QCOMPARE(ids, allServiceIds(place));
         QVERIFY(std::is_sorted(ids.cbegin(), ids.cend()));
         QVERIFY(std::adjacent_find(ids.cbegin(), ids.cend()) == ids.cend());
         QCOMPARE(roleOf(screen.model(), 0, MessageListModel::BodyRole).toString(), QStringLiteral("messaggio 1"));
@@ -420,14 +518,16 @@ private slots:
     }
 
     // A poll from the timer and the poll that a send runs may both bring the sent message.
+    void pollAndSendRace_data() { kinds(); }
+
     void pollAndSendRace()
     {
-        QByteArray bruno;
-        const qint64 thread = freshThread(3, &bruno);
-        Screen screen = openScreen(thread);
+        QFETCH(Kind, kind);
+        const Place place = fresh(kind, 3);
+        Screen screen = openScreen(place);
         QCoro::waitFor(screen.feed->fullLoad());
 
-        write(bruno, thread, QStringLiteral("dall'altra parte"));
+        write(place.other, place, QStringLiteral("dall'altra parte"));
         screen.feed->setDraft(QStringLiteral("  ciao  "));
         std::vector<QCoro::Task<>> racing;
         racing.push_back(screen.feed->pollOnce());
@@ -435,105 +535,177 @@ private slots:
         racing.push_back(screen.feed->pollOnce());
         awaitAll(std::move(racing));
 
-        QCOMPARE(idsOf(screen.model()), serviceIds(thread));
+        QCOMPARE(idsOf(screen.model()), serviceIds(place));
         QCOMPARE(screen.model().count(), 5);
         QCOMPARE(roleOf(screen.model(), 4, MessageListModel::BodyRole).toString(), QStringLiteral("ciao"));
         QCOMPARE(screen.feed->draft(), QString());
         QVERIFY(!screen.feed->sending());
     }
 
-    // What send does with the draft: trimmed, refused when blank, a full load on an empty list,
-    // and the service's refusal shown with the draft kept.
+    // What send does with the draft: trimmed, never sent when blank, shown as the user's own
+    // by the send's poll also in an empty list; the service's refusal goes to the snackbar and
+    // the draft is kept.
+    void sending_data() { kinds(); }
+
     void sending()
     {
-        const qint64 thread = freshThread(0);
-        Screen screen = openScreen(thread);
-        QSignalSpy failures(screen.feed.get(), &MessageFeed::actionFailed);
+        QFETCH(Kind, kind);
+        const Place place = fresh(kind, 0);
+        Screen screen = openScreen(place);
+        QSignalSpy notices(Notices::instance(), &Notices::shown);
         QSignalSpy sent(screen.feed.get(), &MessageFeed::sent);
+        QSignalSpy sendingFlag(screen.feed.get(), &MessageFeed::sendingChanged);
         QCoro::waitFor(screen.feed->fullLoad());
         QCOMPARE(screen.model().count(), 0);
 
         screen.feed->setDraft(QStringLiteral("   \n "));
         QCoro::waitFor(screen.feed->sendDraft());
         QCOMPARE(screen.feed->draft(), QStringLiteral("   \n "));
-        QCOMPARE(serviceIds(thread).size(), 0);
+        QCOMPARE(sendingFlag.count(), 0);
+        QCOMPARE(serviceIds(place).size(), 0);
 
         screen.feed->setDraft(QStringLiteral("\tprimo "));
         QCoro::waitFor(screen.feed->sendDraft());
+        QCOMPARE(sendingFlag.count(), 2);
         QCOMPARE(screen.model().count(), 1); // the send's poll shows it in the empty list
         QCOMPARE(roleOf(screen.model(), 0, MessageListModel::BodyRole).toString(), QStringLiteral("primo"));
+        QCOMPARE(roleOf(screen.model(), 0, MessageListModel::AuthorLabelRole).toString(), QStringLiteral("Tu"));
+        QCOMPARE(idsOf(screen.model()), serviceIds(place));
         QCOMPARE(sent.count(), 1);
+        QCOMPARE(notices.count(), 0);
 
         const QString tooLong(4001, QLatin1Char('a'));
         screen.feed->setDraft(tooLong);
         QCoro::waitFor(screen.feed->sendDraft());
-        QCOMPARE(failures.count(), 1);
-        QVERIFY(!failures.first().first().toString().isEmpty());
+        QCOMPARE(notices.count(), 1);
+        QVERIFY(!notices.first().first().toString().isEmpty());
         QCOMPARE(screen.feed->draft(), tooLong);
         QVERIFY(!screen.feed->sending());
         QCOMPARE(sent.count(), 1);
     }
 
-    // Deleting one's own message removes its row at once; someone else's is refused.
+    // Deleting one's own message removes its row and the message; someone else's is refused
+    // with the service's text in the snackbar and stays.
+    void deleting_data() { kinds(); }
+
     void deleting()
     {
-        QByteArray bruno;
-        const qint64 thread = freshThread(2, &bruno);
-        write(m_anna, thread, QStringLiteral("mio"));
-        Screen screen = openScreen(thread);
-        QSignalSpy failures(screen.feed.get(), &MessageFeed::actionFailed);
+        QFETCH(Kind, kind);
+        const Place place = fresh(kind, 2);
+        QVERIFY(write(m_anna, place, QStringLiteral("mio")) > 0);
+        Screen screen = openScreen(place);
+        QSignalSpy notices(Notices::instance(), &Notices::shown);
         QCoro::waitFor(screen.feed->fullLoad());
         const QList<qint64> ids = idsOf(screen.model());
+        QCOMPARE(ids.size(), 3);
 
         QCoro::waitFor(screen.feed->removeMessage(ids.at(0)));
-        QCOMPARE(failures.count(), 1);
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().first().toString(), QStringLiteral("Puoi eliminare solo i tuoi messaggi."));
         QCOMPARE(idsOf(screen.model()), ids);
 
         QCoro::waitFor(screen.feed->removeMessage(ids.at(2)));
+        QCOMPARE(notices.count(), 1);
         QCOMPARE(idsOf(screen.model()), ids.mid(0, 2));
-        QCOMPARE(serviceIds(thread), ids.mid(0, 2));
+        QCOMPARE(serviceIds(place), ids.mid(0, 2));
     }
 
-    // A failed load shows its text on the phone screens and nothing in the pane; the list stays.
-    void loadFailure_data()
-    {
-        QTest::addColumn<bool>("phone");
-        QTest::newRow("phone screen") << true;
-        QTest::newRow("pane") << false;
-    }
+    // A conversation the user cannot read (a thread that does not exist, a channel of a server
+    // she is not in): the phone screens show the service's own text, the pane stays silent,
+    // nothing is listed.
+    void loadFailure_data() { kindsOnPhoneAndPane(); }
 
     void loadFailure()
     {
+        QFETCH(Kind, kind);
         QFETCH(bool, phone);
-        Screen screen = openScreen(987654, phone);
+        qint64 id = 987654;
+        if (kind == Kind::Channel) {
+            const Settled server = sendAs(m_carla, QStringLiteral("servers"), textBody(QStringLiteral("name"), QStringLiteral("Altrove")));
+            QVERIFY2(server.answer, qPrintable(server.failure));
+            QCborMap body = textBody(QStringLiteral("name"), QStringLiteral("segreto"));
+            body.insert(QStringLiteral("type"), QStringLiteral("text"));
+            const Settled channel = sendAs(m_carla, QStringLiteral("servers/%1/channels").arg(server.answer->value(QStringLiteral("server_id")).toInteger()), body);
+            QVERIFY2(channel.answer, qPrintable(channel.failure));
+            id = channel.answer->value(QStringLiteral("channel_id")).toInteger();
+            QVERIFY(write(m_carla, Place{kind, id, {}, {}}, QStringLiteral("non per anna")) > 0);
+        }
+        const Settled refused = readAs(m_anna, messagesRoute(kind, id) + QStringLiteral("?limit=50"));
+        QVERIFY(!refused.answer);
+        QVERIFY(!refused.failure.isEmpty());
+
+        Screen screen = openScreen(kind, id, phone);
         QCoro::waitFor(screen.feed->fullLoad());
         QVERIFY(!screen.feed->loading());
-        QCOMPARE(screen.feed->error().isEmpty(), !phone);
+        QCOMPARE(screen.feed->error(), phone ? refused.failure : QString());
         QCOMPARE(screen.model().count(), 0);
     }
 
-    // Closing the view while every kind of request is out: nothing is touched afterwards.
+    // Closing the view while every kind of request is out: nothing is touched afterwards, and
+    // what the user asked for (the send, the delete) is still carried out.
+    void closedWhileRequestsAreOut_data() { kinds(); }
+
     void closedWhileRequestsAreOut()
     {
-        QByteArray bruno;
-        const qint64 thread = freshThread(60, &bruno);
-        Screen screen = openScreen(thread);
+        QFETCH(Kind, kind);
+        const Place place = fresh(kind, 60);
+        QVERIFY(write(m_anna, place, QStringLiteral("da eliminare")) > 0);
+        Screen screen = openScreen(place);
         QCoro::waitFor(screen.feed->fullLoad());
-        write(bruno, thread, QStringLiteral("in arrivo"));
+        write(place.other, place, QStringLiteral("in arrivo"));
+        const QList<qint64> shown = idsOf(screen.model());
 
         screen.feed->reload();
         screen.feed->poll();
         screen.feed->loadOlder();
         screen.feed->setDraft(QStringLiteral("parto"));
         screen.feed->send();
-        screen.feed->remove(idsOf(screen.model()).first());
+        screen.feed->remove(shown.constLast());
         screen.tester.reset();
         screen.feed.reset();
 
-        QTimer settle;
-        settle.start(1500);
-        QCoro::waitFor(qCoro(settle).waitForTimeout());
-        QCOMPARE(serviceIds(thread).constLast() > 0, true); // the service is still serving
+        QVERIFY(waitForRequestsToEnd());
+        const QList<qint64> after = serviceIds(place);
+        QVERIFY(!after.contains(shown.constLast()));
+        const Settled newest = readAs(m_anna, messagesRoute(kind, place.id) + QStringLiteral("?limit=50"));
+        QVERIFY2(newest.answer, qPrintable(newest.failure));
+        QCOMPARE(newest.answer->value(QStringLiteral("messages")).toArray().last().toMap().value(QStringLiteral("body")).toString(),
+                 QStringLiteral("parto"));
+    }
+
+    // The feed as the views declare it: it starts on completion and its own timer brings the
+    // other one's message.
+    void declaredInQml_data() { kinds(); }
+
+    void declaredInQml()
+    {
+        QFETCH(Kind, kind);
+        SettingsScope settings;
+        AppSettings::instance().pollInterval = std::chrono::milliseconds(200);
+        const Place place = fresh(kind, 3);
+        QVERIFY(place.id > 0);
+
+        QQmlEngine engine;
+        configureEngine(engine);
+        QQmlComponent component(&engine);
+        const QByteArray conversation = kind == Kind::Thread ? "ThreadConversation { threadId: feed.place }"
+                                                             : "ChannelConversation { channelId: feed.place }";
+        // Bound, as the views bind it: QML in Qt 6.4 refuses a literal for a 64-bit property.
+        component.setData("import Murvo\nMessageFeed { id: feed; identityFromService: true; property double place: "
+                              + QByteArray::number(place.id) + "; conversation: " + conversation + " }",
+                          QUrl(QStringLiteral("qrc:/test/Feed.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *feed = qobject_cast<MessageFeed *>(root.get());
+        QVERIFY(feed);
+        QTRY_COMPARE(feed->messages()->count(), 3);
+        QCOMPARE(feed->me(), QStringLiteral("anna"));
+
+        const qint64 next = write(place.other, place, QStringLiteral("dal timer"));
+        QVERIFY(next > 0);
+        QTRY_COMPARE(idsOf(*feed->messages()).constLast(), next);
+        root.reset();
+        waitForRequestsToEnd();
     }
 
     // Records the service would never send: odd ids and missing keys.
@@ -545,7 +717,7 @@ private slots:
         feed.setMissingAuthor(QStringLiteral("?"));
         feed.setMe(QStringLiteral("mario"));
         QAbstractItemModelTester tester(feed.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        conversation.pages = {
+        conversation.setPages({
             R"([{"id":1,"username":"mario","body":"uno","created_at":"ieri"},
                 {"id":2,"username":"mario","body":12.5},
                 {"id":3},
@@ -553,7 +725,7 @@ private slots:
                 {"id":5,"username":"lucia","body":"مرحبا 👋"}])",
             R"([{"id":6.0,"username":"lucia"}])",          // a poll with a non-integer id appends nothing
             R"([{"id":6,"username":"lucia"},{"username":"senza id"}])",
-        };
+        });
         QCoro::waitFor(feed.fullLoad());
         const MessageListModel &model = *feed.messages();
         QCOMPARE(model.count(), 5);
@@ -578,7 +750,7 @@ private slots:
         QCOMPARE(roleOf(model, 5, MessageListModel::MessageIdRole).toLongLong(), 6);
 
         // A message without an id as the oldest one: older pages cannot be asked for.
-        conversation.pages = {R"([{"username":"x"},{"id":9}])"};
+        conversation.setPages({R"([{"username":"x"},{"id":9}])"});
         QCoro::waitFor(feed.fullLoad());
         QCoro::waitFor(feed.olderLoad());
         QCOMPARE(model.count(), 2);
@@ -615,11 +787,11 @@ private slots:
         CannedConversation conversation;
         feed.setConversation(&conversation);
         QAbstractItemModelTester tester(feed.messages(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        conversation.pages = {
+        conversation.setPages({
             load,
             "[{\"id\":2}," + odd + ",{\"id\":4}]",
             "[{\"id\":2}," + odd + ",{\"id\":4},{\"id\":5}]",
-        };
+        });
         QCoro::waitFor(feed.fullLoad());
         QCoro::waitFor(feed.pollOnce());
         QCoro::waitFor(feed.pollOnce());
@@ -635,7 +807,7 @@ private slots:
         MessageFeed feed;
         CannedConversation conversation;
         feed.setConversation(&conversation);
-        conversation.pages = {R"([{"id":1,"body":"senza autore"},{"id":2,"username":""},{"id":3,"username":"mario"}])"};
+        conversation.setPages({R"([{"id":1,"body":"senza autore"},{"id":2,"username":""},{"id":3,"username":"mario"}])"});
         QCoro::waitFor(feed.fullLoad());
         const MessageListModel &model = *feed.messages();
         QCOMPARE(roleOf(model, 0, MessageListModel::AuthorLabelRole).toString(), QString());
@@ -647,5 +819,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessageFeed)
+QTEST_MAIN(TestMessageFeed)
 #include "test_message_feed.moc"

@@ -1,10 +1,5 @@
 #include "screens/threads/chat_screen_state.h"
 
-#include <QPointer>
-
-#include "client/api_client.h"
-#include "client/api_exception.h"
-
 ChatScreenState::ChatScreenState(QObject *parent)
     : QObject(parent), m_conversation(new ThreadConversation(this)), m_feed(new MessageFeed(this))
 {
@@ -24,22 +19,7 @@ void ChatScreenState::setThreadId(qint64 threadId)
 
 void ChatScreenState::leave()
 {
-    leaveThread();
-}
-
-QCoro::Task<> ChatScreenState::leaveThread()
-{
-    QPointer<ChatScreenState> self(this);
     const qint64 thread = threadId();
-    try {
-        ApiClient client = co_await ApiClient::fromSession();
-        co_await client.leaveThread(thread);
-        if (self)
-            emit left();
-    } catch (const ApiException &refused) {
-        if (self)
-            emit m_feed->actionFailed(refused.message());
-    } catch (...) {
-        // Only the service's own refusals are shown for a user action.
-    }
+    m_ops.act([thread](ApiClient &client) { return client.leaveThread(thread); },
+              [this](const QCborMap &) { emit left(); }, OperationRunner::refusalsToNotices);
 }

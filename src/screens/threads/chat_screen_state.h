@@ -4,8 +4,7 @@
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
-#include <QCoro/QCoroTask>
-
+#include "client/operation_runner.h"
 #include "feed/message_feed.h"
 #include "feed/thread_conversation.h"
 
@@ -28,7 +27,6 @@ public:
 
     // After the user confirmed: leaves the thread, then asks the view to close.
     Q_INVOKABLE void leave();
-    QCoro::Task<> leaveThread();
 
     void classBegin() override {}
     void componentComplete() override { m_feed->start(); }
@@ -40,4 +38,5 @@ signals:
 private:
     ThreadConversation *m_conversation;
     MessageFeed *m_feed;
+    OperationRunner m_ops{this};
 };
