@@ -2,12 +2,17 @@
 
 #include <QRegularExpression>
 
-
 #include "db/database.h"
 #include "http/api_error.h"
 #include "store/message_page.h"
 #include "store/message_text.h"
 #include "store/server_access.h"
+
+namespace {
+
+const MessageTable channelMessages{QStringLiteral("channel_messages"), QStringLiteral("channel_id")};
+
+} // namespace
 
 void Channels::checkMember(qint64 caller, qint64 channelId) const
 {
@@ -61,12 +66,7 @@ qint64 Channels::create(qint64 caller, qint64 serverId, const QString &name, con
 QJsonArray Channels::messages(qint64 caller, qint64 channelId, const MessagePage &page) const
 {
     checkMember(caller, channelId);
-    // The newest `limit` rows below `before`, newest first, as the page reader takes them.
-    SqlStatement query = m_db.statement(QStringLiteral(
-        "SELECT m.id, u.username, m.body, m.created_at "
-        "FROM channel_messages m JOIN users u ON u.id = m.user_id "
-        "WHERE m.channel_id = ? AND m.id < ? ORDER BY m.id DESC LIMIT ?"));
-    return page.read(query, channelId);
+    return channelMessages.page(m_db, channelId, page);
 }
 
 QJsonObject Channels::send(qint64 caller, qint64 channelId, const QString &body)
@@ -74,14 +74,7 @@ QJsonObject Channels::send(qint64 caller, qint64 channelId, const QString &body)
     const QString text = MessageText::accepted(body);
     return m_db.write([&] {
         checkMember(caller, channelId);
-        const qint64 now = m_clock();
-        SqlStatement insert = m_db.statement(QStringLiteral(
-            "INSERT INTO channel_messages (channel_id, user_id, body, created_at) VALUES (?, ?, ?, ?)"));
-        insert.bind(channelId).bind(caller).bind(text).bind(now).exec();
-        SqlStatement author = m_db.statement(QStringLiteral("SELECT username FROM users WHERE id = ?"));
-        author.bind(caller).exec();
-        author.next();
-        return MessageText::record(insert.lastInsertId(), author.value(0).toString(), text, now);
+        return channelMessages.insert(m_db, channelId, caller, text, m_clock());
     });
 }
 
@@ -89,13 +82,6 @@ void Channels::deleteMessage(qint64 caller, qint64 channelId, qint64 messageId)
 {
     m_db.write([&] {
         checkMember(caller, channelId);
-        SqlStatement message = m_db.statement(
-            QStringLiteral("SELECT user_id FROM channel_messages WHERE id = ? AND channel_id = ?"));
-        message.bind(messageId).bind(channelId).exec();
-        if (!message.next())
-            throw ApiError::notFound(QStringLiteral("Messaggio non trovato."));
-        if (message.value(0).toLongLong() != caller)
-            throw ApiError::forbidden(QStringLiteral("Puoi eliminare solo i tuoi messaggi."));
-        m_db.statement(QStringLiteral("DELETE FROM channel_messages WHERE id = ?")).bind(messageId).exec();
+        channelMessages.deleteOwn(m_db, channelId, caller, messageId);
     });
 }

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QSet>
 
-
 #include "db/database.h"
 #include "http/api_error.h"
 #include "store/blocks.h"
@@ -15,6 +14,7 @@
 namespace {
 
 const QString blockedRefusal = QStringLiteral("Non puoi scrivere a questo utente.");
+const MessageTable threadMessages{QStringLiteral("dm_messages"), QStringLiteral("thread_id")};
 
 } // namespace
 
@@ -87,13 +87,7 @@ QJsonArray DirectMessages::threadsOf(qint64 caller) const
 QJsonArray DirectMessages::messages(qint64 caller, qint64 threadId, const MessagePage &page) const
 {
     memberThread(caller, threadId);
-    // The newest `limit` rows below `before`, read newest first and turned around, so a page
-    // always ends at its newest message and reads oldest first.
-    SqlStatement query = m_db.statement(QStringLiteral(
-        "SELECT m.id, u.username, m.body, m.created_at "
-        "FROM dm_messages m JOIN users u ON u.id = m.user_id "
-        "WHERE m.thread_id = ? AND m.id < ? ORDER BY m.id DESC LIMIT ?"));
-    return page.read(query, threadId);
+    return threadMessages.page(m_db, threadId, page);
 }
 
 QJsonObject DirectMessages::send(qint64 caller, qint64 threadId, const QString &body)
@@ -104,10 +98,7 @@ QJsonObject DirectMessages::send(qint64 caller, qint64 threadId, const QString &
         if (!thread.isGroup && blockedEitherWay(m_db, caller, thread.peer))
             throw ApiError::forbidden(blockedRefusal);
         const qint64 now = m_clock();
-        SqlStatement insert = m_db.statement(QStringLiteral(
-            "INSERT INTO dm_messages (thread_id, user_id, body, created_at) VALUES (?, ?, ?, ?)"));
-        insert.bind(threadId).bind(caller).bind(text).bind(now).exec();
-        const qint64 id = insert.lastInsertId();
+        const QJsonObject message = threadMessages.insert(m_db, threadId, caller, text, now);
         m_db.statement(QStringLiteral("UPDATE dm_threads SET last_activity = ? WHERE id = ?"))
             .bind(now)
             .bind(threadId)
@@ -120,10 +111,7 @@ QJsonObject DirectMessages::send(qint64 caller, qint64 threadId, const QString &
                 .bind(threadId)
                 .bind(thread.peer)
                 .exec();
-        SqlStatement author = m_db.statement(QStringLiteral("SELECT username FROM users WHERE id = ?"));
-        author.bind(caller).exec();
-        author.next();
-        return MessageText::record(id, author.value(0).toString(), text, now);
+        return message;
     });
 }
 
@@ -131,14 +119,7 @@ void DirectMessages::deleteMessage(qint64 caller, qint64 threadId, qint64 messag
 {
     m_db.write([&] {
         memberThread(caller, threadId);
-        SqlStatement message = m_db.statement(
-            QStringLiteral("SELECT user_id FROM dm_messages WHERE id = ? AND thread_id = ?"));
-        message.bind(messageId).bind(threadId).exec();
-        if (!message.next())
-            throw ApiError::notFound(QStringLiteral("Messaggio non trovato."));
-        if (message.value(0).toLongLong() != caller)
-            throw ApiError::forbidden(QStringLiteral("Puoi eliminare solo i tuoi messaggi."));
-        m_db.statement(QStringLiteral("DELETE FROM dm_messages WHERE id = ?")).bind(messageId).exec();
+        threadMessages.deleteOwn(m_db, threadId, caller, messageId);
     });
 }
 
