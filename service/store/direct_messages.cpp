@@ -9,6 +9,7 @@
 #include "store/message_page.h"
 #include "store/message_text.h"
 #include "store/presence.h"
+#include "store/typed_text.h"
 #include "store/user_lookup.h"
 
 namespace {
@@ -170,12 +171,9 @@ void DirectMessages::addMembers(qint64 threadId, const QList<qint64> &members, q
 
 qint64 DirectMessages::createGroup(qint64 caller, const QString &name, const QStringList &usernames)
 {
-    const QString title = name.trimmed();
-    if (title.isEmpty())
-        throw ApiError::badRequest(QStringLiteral("Il gruppo ha bisogno di un nome."));
-    if (title.toUcs4().size() > maxGroupNameCharacters)
-        throw ApiError::badRequest(QStringLiteral("Il nome del gruppo supera i %1 caratteri.")
-                                       .arg(maxGroupNameCharacters));
+    const QString title = typedText(name, maxGroupNameCharacters,
+                                    QStringLiteral("Il gruppo ha bisogno di un nome."),
+                                    QStringLiteral("Il nome del gruppo supera i %1 caratteri."));
 
     return m_db.write([&] {
         // The caller may list themselves or someone twice; what counts is who else is in it.

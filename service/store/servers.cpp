@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "http/api_error.h"
 #include "store/server_access.h"
+#include "store/typed_text.h"
 
 namespace {
 
@@ -31,12 +32,9 @@ QJsonArray Servers::serversOf(qint64 caller) const
 
 qint64 Servers::create(qint64 caller, const QString &name)
 {
-    const QString title = name.trimmed();
-    if (title.isEmpty())
-        throw ApiError::badRequest(QStringLiteral("Il server ha bisogno di un nome."));
-    if (title.toUcs4().size() > maxNameCharacters)
-        throw ApiError::badRequest(
-            QStringLiteral("Il nome del server supera i %1 caratteri.").arg(maxNameCharacters));
+    const QString title = typedText(name, maxNameCharacters,
+                                    QStringLiteral("Il server ha bisogno di un nome."),
+                                    QStringLiteral("Il nome del server supera i %1 caratteri."));
 
     return m_db.write([&] {
         const qint64 now = m_clock();
