@@ -6,6 +6,7 @@
 #include "http/api_error.h"
 #include "http/router.h"
 #include "http/worker_pool.h"
+#include "routes/signed_in_routes.h"
 #include "store/accounts.h"
 #include "store/secrets.h"
 #include "store/sessions.h"
@@ -60,15 +61,14 @@ void addAccountRoutes(Router &router, Accounts &accounts, Sessions &sessions, Wo
             });
     });
 
-    router.get(QStringLiteral("auth/me"), Access::SignedIn, [&](ApiCall &call) {
+    SignedInRoutes routes(router);
+
+    routes.get(QStringLiteral("auth/me"), [&](ApiCall &call) {
         const std::optional<Account> account = accounts.byId(call.caller());
         if (!account)
             throw ApiError::unauthorized(QStringLiteral("Account non trovato."));
         return ApiReply::ok({{QStringLiteral("user"), account->toJson()}});
     });
 
-    router.post(QStringLiteral("auth/logout"), Access::SignedIn, [&](ApiCall &call) {
-        sessions.revoke(call.bearerToken);
-        return ApiReply::ok({{QStringLiteral("ok"), true}});
-    });
+    routes.command(QStringLiteral("auth/logout"), [&](ApiCall &call) { sessions.revoke(call.bearerToken); });
 }

@@ -1,15 +1,14 @@
 #include "routes/channel_routes.h"
 
 #include "http/api_error.h"
-#include "http/router.h"
+#include "routes/signed_in_routes.h"
 #include "store/channels.h"
-#include "store/message_page.h"
 
 void addChannelRoutes(Router &router, Channels &channels)
 {
-    using Access = Router::Access;
+    SignedInRoutes routes(router);
 
-    router.post(QStringLiteral("servers/{id}/channels"), Access::SignedIn, [&](ApiCall &call) {
+    routes.post(QStringLiteral("servers/{id}/channels"), [&](ApiCall &call) {
         const JsonBody body = call.json();
         const QString name = body.text(QStringLiteral("name"));
         // Text is the only kind of channel there is; the type is still checked, so that a
@@ -20,22 +19,6 @@ void addChannelRoutes(Router &router, Channels &channels)
             {{QStringLiteral("channel_id"), channels.create(call.caller(), call.id(0), name)}});
     });
 
-    router.get(QStringLiteral("channels/{id}/messages"), Access::SignedIn, [&](ApiCall &call) {
-        const MessagePage page = MessagePage::fromQuery(call.target.query);
-        return ApiReply::ok(
-            {{QStringLiteral("messages"), channels.messages(call.caller(), call.id(0), page)}});
-    });
-
-    router.post(QStringLiteral("channels/{id}/messages"), Access::SignedIn, [&](ApiCall &call) {
-        const QString body = call.json().text(QStringLiteral("body"));
-        return ApiReply::created(
-            {{QStringLiteral("message"), channels.send(call.caller(), call.id(0), body)}});
-    });
-
-    router.post(QStringLiteral("channels/messages/delete"), Access::SignedIn, [&](ApiCall &call) {
-        const JsonBody body = call.json();
-        channels.deleteMessage(call.caller(), body.integer(QStringLiteral("channel_id")),
-                               body.integer(QStringLiteral("message_id")));
-        return ApiReply::ok({{QStringLiteral("ok"), true}});
-    });
+    routes.messages(QStringLiteral("channels/{id}/messages"), QStringLiteral("channels/messages/delete"),
+                    QStringLiteral("channel_id"), channels);
 }

@@ -1,8 +1,7 @@
 #include "routes/direct_message_routes.h"
 
-#include "http/router.h"
+#include "routes/signed_in_routes.h"
 #include "store/direct_messages.h"
-#include "store/message_page.h"
 
 namespace {
 
@@ -11,46 +10,25 @@ QJsonObject threadId(qint64 id)
     return {{QStringLiteral("thread_id"), id}};
 }
 
-QJsonObject done()
-{
-    return {{QStringLiteral("ok"), true}};
-}
-
 } // namespace
 
 void addDirectMessageRoutes(Router &router, DirectMessages &messages)
 {
-    using Access = Router::Access;
+    SignedInRoutes routes(router);
 
-    router.get(QStringLiteral("dm/threads"), Access::SignedIn, [&](ApiCall &call) {
+    routes.get(QStringLiteral("dm/threads"), [&](ApiCall &call) {
         return ApiReply::ok({{QStringLiteral("threads"), messages.threadsOf(call.caller())}});
     });
 
-    router.get(QStringLiteral("dm/threads/{id}/messages"), Access::SignedIn, [&](ApiCall &call) {
-        const MessagePage page = MessagePage::fromQuery(call.target.query);
-        return ApiReply::ok(
-            {{QStringLiteral("messages"), messages.messages(call.caller(), call.id(0), page)}});
-    });
+    routes.messages(QStringLiteral("dm/threads/{id}/messages"), QStringLiteral("dm/messages/delete"),
+                    QStringLiteral("thread_id"), messages);
 
-    router.post(QStringLiteral("dm/threads/{id}/messages"), Access::SignedIn, [&](ApiCall &call) {
-        const QString body = call.json().text(QStringLiteral("body"));
-        return ApiReply::created(
-            {{QStringLiteral("message"), messages.send(call.caller(), call.id(0), body)}});
-    });
-
-    router.post(QStringLiteral("dm/messages/delete"), Access::SignedIn, [&](ApiCall &call) {
-        const JsonBody body = call.json();
-        messages.deleteMessage(call.caller(), body.integer(QStringLiteral("thread_id")),
-                               body.integer(QStringLiteral("message_id")));
-        return ApiReply::ok(done());
-    });
-
-    router.post(QStringLiteral("dm/open"), Access::SignedIn, [&](ApiCall &call) {
+    routes.post(QStringLiteral("dm/open"), [&](ApiCall &call) {
         const QString username = call.json().text(QStringLiteral("username"));
         return ApiReply::ok(threadId(messages.open(call.caller(), username)));
     });
 
-    router.post(QStringLiteral("dm/groups"), Access::SignedIn, [&](ApiCall &call) {
+    routes.post(QStringLiteral("dm/groups"), [&](ApiCall &call) {
         const JsonBody body = call.json();
         const QString name = body.text(QStringLiteral("name"));
         const QStringList usernames = body.textList(QStringLiteral("usernames"));
@@ -58,8 +36,6 @@ void addDirectMessageRoutes(Router &router, DirectMessages &messages)
     });
 
     // Sent without a body: the thread's id in the path is all there is to say.
-    router.post(QStringLiteral("dm/threads/{id}/leave"), Access::SignedIn, [&](ApiCall &call) {
-        messages.leave(call.caller(), call.id(0));
-        return ApiReply::ok(done());
-    });
+    routes.command(QStringLiteral("dm/threads/{id}/leave"),
+                   [&](ApiCall &call) { messages.leave(call.caller(), call.id(0)); });
 }
