@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <limits>
+#include <optional>
+#include <type_traits>
+
 namespace {
 
 // "127.0.0.1:8443", "localhost:0", "[::1]:8443".
@@ -88,29 +92,29 @@ std::variant<ServiceOptions, ServiceOptions::Usage> ServiceOptions::parse(const 
     options.demo = parser.isSet(demo);
     if (parser.isSet(demoPassword))
         options.demoPassword = parser.value(demoPassword);
-    if (parser.isSet(demoChatInterval)) {
+    // A whole-number option read into its field when given; the line saying what it wants when
+    // it is not a number within [min, max].
+    std::optional<QString> refused;
+    const auto readInteger = [&](const QCommandLineOption &option, qint64 min, qint64 max, auto &field,
+                                 const char *wants) {
+        if (refused || !parser.isSet(option))
+            return;
         bool ok = false;
-        options.demoChatIntervalSeconds = parser.value(demoChatInterval).toInt(&ok);
-        if (!ok || options.demoChatIntervalSeconds <= 0 || options.demoChatIntervalSeconds > 86400)
-            return Usage{QStringLiteral("--demo-chat-interval wants seconds between 1 and 86400"), true};
-    }
-    if (parser.isSet(tokenLifetime)) {
-        bool ok = false;
-        options.tokenLifetimeSeconds = parser.value(tokenLifetime).toLongLong(&ok);
-        if (!ok || options.tokenLifetimeSeconds <= 0)
-            return Usage{QStringLiteral("--token-lifetime wants a positive number of seconds"), true};
-    }
-    if (parser.isSet(stallTimeout)) {
-        bool ok = false;
-        options.stallTimeoutMs = parser.value(stallTimeout).toInt(&ok);
-        if (!ok || options.stallTimeoutMs < 100 || options.stallTimeoutMs > 3600 * 1000)
-            return Usage{QStringLiteral("--stall-timeout-ms wants milliseconds between 100 and 3600000"), true};
-    }
-    if (parser.isSet(passwordQueue)) {
-        bool ok = false;
-        options.passwordQueue = parser.value(passwordQueue).toInt(&ok);
-        if (!ok || options.passwordQueue < 1 || options.passwordQueue > 10000)
-            return Usage{QStringLiteral("--password-queue wants a number between 1 and 10000"), true};
-    }
+        const qint64 number = parser.value(option).toLongLong(&ok);
+        if (ok && number >= min && number <= max)
+            field = static_cast<std::remove_reference_t<decltype(field)>>(number);
+        else
+            refused = QString::fromLatin1(wants);
+    };
+    readInteger(demoChatInterval, 1, 86400, options.demoChatIntervalSeconds,
+                "--demo-chat-interval wants seconds between 1 and 86400");
+    readInteger(tokenLifetime, 1, std::numeric_limits<qint64>::max(), options.tokenLifetimeSeconds,
+                "--token-lifetime wants a positive number of seconds");
+    readInteger(stallTimeout, 100, 3600 * 1000, options.stallTimeoutMs,
+                "--stall-timeout-ms wants milliseconds between 100 and 3600000");
+    readInteger(passwordQueue, 1, 10000, options.passwordQueue,
+                "--password-queue wants a number between 1 and 10000");
+    if (refused)
+        return Usage{*refused, true};
     return options;
 }
