@@ -1,12 +1,20 @@
 import QtQuick
 import Murvo
 
-// The phone screens' message rows over a feed: a progress circle while a full load runs, else
-// the list, whose rows are made only while in view. The feed asks for the jump to the end.
+// The messages of a feed in either look: a progress circle while a full load runs, else the
+// list, whose rows are made only while in view. What the user reads stays in place when older
+// messages go in front; the feed asks for the jump to the end.
 Item {
     id: root
 
     required property MessageFeed feed
+    property int look: MessageRow.Phone
+    // Room under the last row.
+    property real bottomSpace: 0
+
+    readonly property alias view: view
+
+    clip: true
 
     ProgressCircle {
         objectName: "loadingIndicator"
@@ -20,27 +28,55 @@ Item {
         objectName: "messageList"
         anchors.fill: parent
         visible: !root.feed.loading
-        clip: true
         model: root.feed.messages
-        boundsBehavior: Flickable.StopAtBounds
+        // Rows are made only for what is in view (plus a small margin to scroll into).
+        cacheBuffer: 200
         // Rows scrolled out are handed to the rows scrolled in instead of being built again.
         reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        footer: Item { width: 1; height: root.bottomSpace }
         delegate: MessageRow {
-            width: view.width
+            width: ListView.view.width
+            look: root.look
             onDeleteClicked: id => root.feed.remove(id)
         }
     }
 
     ReadingPlaceKeeper { listView: view }
 
+    // The jump waits until the answer has been applied and the list laid out, and happens only
+    // when the list is in view then (not behind the progress circle). Rows made by that first
+    // move settle their heights (a body wrapping onto several lines) only when they are
+    // polished for the frame that shows them, which can leave the end short of the bottom; so
+    // the move is made once more after that frame.
+    property bool jumpPending: false
+    property bool jumpSettling: false
+
     Connections {
         target: root.feed
-        // After the next layout, and only while the list stands in view.
-        function onJumpToEnd() { Qt.callLater(root.jumpToEnd) }
+        function onJumpToEnd() {
+            root.jumpPending = true
+            Qt.callLater(root.jumpToEnd)
+        }
     }
 
     function jumpToEnd() {
-        if (view.visible)
+        if (!jumpPending)
+            return
+        jumpPending = false
+        if (view.visible) {
             view.positionViewAtEnd()
+            jumpSettling = true
+        }
+    }
+
+    Connections {
+        target: root.Window.window
+        enabled: root.jumpSettling
+        function onFrameSwapped() {
+            root.jumpSettling = false
+            if (view.visible)
+                view.positionViewAtEnd()
+        }
     }
 }

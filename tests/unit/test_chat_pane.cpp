@@ -1,16 +1,18 @@
 // The desktop chat pane drawn over a real direct-message thread of the local service: author
 // runs under one avatar, the user's own rows, the header with and without a topic, the emoji
-// tray around sending, a title change, silent load failures, and older messages put in front
-// without moving what the user reads.
+// tray around sending, the composer's growth, a title change and silent load failures. What it
+// shares with the phone screen is tested over both in test_chat_views.
 
 #include <QAbstractItemModelTester>
 #include <QCborArray>
 #include <QCborMap>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
 
+#include "app/notices.h"
 #include "app_harness.h"
 #include "feed/conversation.h"
 #include "local_service.h"
@@ -67,7 +69,6 @@ private:
     QByteArray m_anna;
     qint64 m_group = 0;   // anna, mario, lucia: the author runs
     qint64 m_scratch = 0; // anna and bruno: sending
-    qint64 m_long = 0;    // anna and carla: 120 messages, for paging
     qint64 m_foreign = 0; // mario and lucia only: anna may not read it
 
     std::unique_ptr<QmlScene> m_scene;
@@ -141,6 +142,10 @@ private:
         return byIndex.values();
     }
 
+    QStringList emojis() const
+    {
+        return m_scene->root()->property("composer").value<QObject *>()->property("emojis").toStringList();
+    }
     QQuickItem *visibleItem(const QString &name) const { return m_scene->findVisible(name); }
     QString fieldText() const { return m_scene->find(QStringLiteral("composerField"))->property("text").toString(); }
 
@@ -150,7 +155,7 @@ private slots:
         QVERIFY(m_service.start());
         useLocalService(m_service);
         QHash<QString, QByteArray> tokens;
-        for (const char *name : {"anna", "mario", "lucia", "bruno", "carla"})
+        for (const char *name : {"anna", "mario", "lucia", "bruno"})
             tokens.insert(QString::fromLatin1(name), registerUser(QString::fromLatin1(name)));
         m_anna = tokens.value(QStringLiteral("anna"));
         m_home.writeSession("{\"token\":\"" + m_anna + "\"}");
@@ -168,11 +173,8 @@ private slots:
         post(m_anna, m_group, QStringLiteral("arrivo"));
 
         m_scratch = open(m_anna, QStringLiteral("bruno"));
-        m_long = open(m_anna, QStringLiteral("carla"));
-        for (int i = 1; i <= 120; ++i)
-            post(i % 3 ? tokens.value(QStringLiteral("carla")) : m_anna, m_long, QStringLiteral("messaggio %1").arg(i));
         m_foreign = open(tokens.value(QStringLiteral("mario")), QStringLiteral("lucia"));
-        QVERIFY(m_scratch && m_long && m_foreign);
+        QVERIFY(m_scratch && m_foreign);
     }
 
     void cleanup()
@@ -290,7 +292,7 @@ private slots:
     void emojiTrayAroundSending()
     {
         QVERIFY(showPane(m_scratch, QStringLiteral("@bruno")));
-        QCOMPARE(m_scene->root()->property("emojis").toStringList(),
+        QCOMPARE(emojis(),
                  QStringList({u"😀"_qs, u"😁"_qs, u"😂"_qs, u"🤣"_qs, u"😊"_qs, u"😍"_qs, u"😎"_qs, u"🤔"_qs,
                               u"😴"_qs, u"😭"_qs, u"😡"_qs, u"👍"_qs, u"👎"_qs, u"👏"_qs, u"🙏"_qs, u"💪"_qs,
                               u"🔥"_qs, u"✨"_qs, u"🎉"_qs, u"\u2764\uFE0F"_qs, u"💯"_qs, u"👀"_qs, u"🤝"_qs, u"🚀"_qs}));
@@ -306,13 +308,14 @@ private slots:
             QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0 /* Beginning */));
             QQuickItem *cell = nullptr;
             for (QQuickItem *candidate : m_scene->findAll(QStringLiteral("emojiCell"), grid)) {
-                if (candidate->property("modelData").toString() == m_scene->root()->property("emojis").toStringList().at(index))
+                if (candidate->property("modelData").toString() == emojis().at(index))
                     cell = candidate;
             }
             QVERIFY(cell);
             m_scene->click(cell);
         };
-        // A refused send (too long for the service): text and tray stay, the snackbar says why.
+        // A refused send (too long for the service): text and tray stay, the window says why.
+        QSignalSpy notices(Notices::instance(), &Notices::shown);
         const QString tooLong(4001, u'x');
         m_scene->find(QStringLiteral("composerField"))->setProperty("text", tooLong);
         tapEmoji(11);
@@ -320,8 +323,8 @@ private slots:
         QCOMPARE(fieldText(), tooLong + u"👍🔥"_qs);
         m_scene->saveScreenshot(QStringLiteral("chat-pane-tray"));
         m_scene->click(m_scene->find(QStringLiteral("sendButton")));
-        QTRY_VERIFY(visibleItem(QStringLiteral("paneSnackbar")));
-        QVERIFY(!textOf(m_scene->find(QStringLiteral("snackbarText"))).isEmpty());
+        QTRY_COMPARE(notices.size(), 1);
+        QVERIFY(!notices.first().first().toString().isEmpty());
         QTRY_VERIFY(!feed()->property("sending").toBool());
         QCOMPARE(fieldText(), tooLong + u"👍🔥"_qs);
         QVERIFY(visibleItem(QStringLiteral("emojiTray")));
@@ -342,14 +345,13 @@ private slots:
     }
 
     // Typing stays in the field, at its end, while the pointer works the buttons and the tray
-    // beside it; the box grows with the lines up to four; the buttons' labels are drawn on a
-    // box of their own.
+    // beside it; the box grows with the lines up to four.
     void composerWhileTyping()
     {
         QVERIFY(showPane(m_scratch, QStringLiteral("@bruno")));
         QQuickWindow *window = &m_scene->window();
         QQuickItem *field = m_scene->find(QStringLiteral("composerField"));
-        QQuickItem *box = m_scene->find(QStringLiteral("composer"));
+        QQuickItem *box = m_scene->find(QStringLiteral("composerBox"));
         // Typed key by key: the window takes no string at once.
         const auto type = [window](const char *text) {
             for (const char *c = text; *c; ++c)
@@ -394,24 +396,8 @@ private slots:
         m_scene->click(m_scene->find(QStringLiteral("sendButton")));
         QVERIFY(field->hasActiveFocus());
 
-        for (const char *name : {"emojiButton", "sendButton"}) {
-            QObject *tip = nullptr;
-            for (QObject *child : m_scene->find(QString::fromLatin1(name))->findChildren<QObject *>()) {
-                if (QByteArray(child->metaObject()->className()).startsWith("DeskToolTip"))
-                    tip = child;
-            }
-            QVERIFY2(tip, name);
-            tip->setProperty("shown", true);
-            QTRY_VERIFY(tip->property("opened").toBool());
-            auto *label = tip->property("contentItem").value<QQuickItem *>();
-            auto *background = tip->property("background").value<QQuickItem *>();
-            QVERIFY(label && background);
-            QVERIFY2(background->width() > label->implicitWidth() && background->height() > label->implicitHeight(),
-                     qPrintable(QStringLiteral("%1: %2x%3 behind a label of %4x%5").arg(QString::fromLatin1(name))
-                                    .arg(background->width()).arg(background->height())
-                                    .arg(label->implicitWidth()).arg(label->implicitHeight())));
-            tip->setProperty("shown", false);
-        }
+        QCOMPARE(m_scene->find(QStringLiteral("emojiButton"))->property("toolTip").toString(), QStringLiteral("Emoji"));
+        QCOMPARE(m_scene->find(QStringLiteral("sendButton"))->property("toolTip").toString(), QStringLiteral("Invia"));
     }
 
     // The same conversation under a new title: emptied at once, the indicator, then reloaded.
@@ -421,11 +407,11 @@ private slots:
         QVERIFY(messages()->rowCount() > 0);
         m_scene->root()->setProperty("title", QStringLiteral("Gita al lago"));
         QCOMPARE(messages()->rowCount(), 0);
-        QVERIFY(visibleItem(QStringLiteral("paneProgress")));
+        QVERIFY(visibleItem(QStringLiteral("loadingIndicator")));
         QVERIFY(!visibleItem(QStringLiteral("loadOlderButton")));
         QVERIFY(settled());
         QVERIFY(messages()->rowCount() >= 6);
-        QVERIFY(!visibleItem(QStringLiteral("paneProgress")));
+        QVERIFY(!visibleItem(QStringLiteral("loadingIndicator")));
         // Other values do not reset the pane.
         const int before = messages()->rowCount();
         m_scene->root()->setProperty("topic", QStringLiteral("nuovo"));
@@ -437,54 +423,13 @@ private slots:
     // A thread anna may not read: no rows, no "Carica precedenti", no message, no indicator.
     void failingFetchShowsNothing()
     {
+        QSignalSpy notices(Notices::instance(), &Notices::shown);
         QVERIFY(showPane(m_foreign));
         QVERIFY(waitForRequestsToEnd()); // whatever the failure leads to has been sent and answered
         QCOMPARE(messages()->rowCount(), 0);
         QVERIFY(!visibleItem(QStringLiteral("loadOlderButton")));
-        QVERIFY(!visibleItem(QStringLiteral("paneSnackbar")));
-        QVERIFY(!visibleItem(QStringLiteral("paneProgress")));
-    }
-
-    // The first load ends at the newest message; older ones go in front and the row the user
-    // was reading stays where it was on the screen.
-    void olderMessagesKeepReadingPosition_data()
-    {
-        QTest::addColumn<qreal>("scrollFraction"); // where in the list the user reads
-        QTest::newRow("at the top") << 0.0;
-        QTest::newRow("in the middle") << 0.5;
-    }
-
-    void olderMessagesKeepReadingPosition()
-    {
-        QFETCH(qreal, scrollFraction);
-        QQuickItem *pane = showPane(m_long, QStringLiteral("@carla"));
-        QVERIFY(pane);
-        QCOMPARE(messages()->rowCount(), 50);
-        QQuickItem *view = list();
-        // Scrolled to the newest message by the load.
-        QTRY_VERIFY(view->property("atYEnd").toBool());
-
-        const qreal origin = view->property("originY").toReal();
-        const qreal span = view->property("contentHeight").toReal() - view->height();
-        view->setProperty("contentY", origin + span * scrollFraction + 5); // mid-row, not on a row edge
-        QVERIFY(waitForFrames(&m_scene->window()));
-        const qreal contentY = view->property("contentY").toReal();
-        int top = -1;
-        QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, top), Q_ARG(qreal, 0), Q_ARG(qreal, contentY));
-        QVERIFY(top >= 0);
-        QQuickItem *topItem = nullptr;
-        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, topItem), Q_ARG(int, top));
-        const qint64 readingId = topItem->property("messageId").toLongLong();
-        const qreal onScreen = topItem->y() - contentY;
-
-        m_scene->click(m_scene->find(QStringLiteral("loadOlderButton")));
-        QTRY_COMPARE(messages()->rowCount(), 100);
-        QVERIFY(waitForFrames(&m_scene->window()));
-        QQuickItem *again = nullptr;
-        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, again), Q_ARG(int, top + 50));
-        QVERIFY(again);
-        QCOMPARE(again->property("messageId").toLongLong(), readingId);
-        QCOMPARE(again->y() - view->property("contentY").toReal(), onScreen);
+        QCOMPARE(notices.size(), 0);
+        QVERIFY(!visibleItem(QStringLiteral("loadingIndicator")));
     }
 };
 

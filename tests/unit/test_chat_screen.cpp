@@ -1,6 +1,7 @@
 // The direct-message chat screen as the user sees it, offscreen, against the local service:
-// loading, the rows, older messages without a jump, sending, a refused send, the load error
-// banner and leaving the thread through its dialog.
+// its rows, the load error banner and leaving the thread through its dialog. What it shares
+// with the desktop pane (the composer, sending, the jump to the end, older messages) is tested
+// over both in test_chat_views.
 
 #include <QCborArray>
 #include <QCborMap>
@@ -8,7 +9,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -152,24 +152,17 @@ private slots:
         SessionStore::saveNow(QString::fromLatin1(m_anna));
     }
 
-    // The progress circle, then the newest 50 rows scrolled to the end: own rows say "Tu"
-    // and can be deleted, the others name their author and cannot.
-    void opensOnTheNewestMessages()
+    // Own rows say "Tu" and can be deleted, the others name their author and cannot.
+    void rows()
     {
         const qint64 thread = threadWith(60);
         ChatWindow chat(thread, QStringLiteral("@bruno"));
         QVERIFY(QTest::qWaitForWindowExposed(&chat.window()));
-        QVERIFY(chat.find(QStringLiteral("loadingIndicator")));
         QTRY_VERIFY(chat.loaded());
-
-        QQuickItem *list = chat.find(QStringLiteral("messageList"));
-        QVERIFY(list);
-        QCOMPARE(list->property("count").toInt(), 50);
-        QTRY_VERIFY(list->property("atYEnd").toBool());
-        QVERIFY(chat.find(QStringLiteral("loadOlderButton")));
         QVERIFY(!chat.find(QStringLiteral("errorBanner")));
 
         // The last rows in view: 56..60, where 60 is anna's.
+        QTRY_VERIFY(chat.find(QStringLiteral("messageList"))->property("atYEnd").toBool());
         QStringList titles;
         for (QQuickItem *title : chat.all(QStringLiteral("messageTitle")))
             titles.append(textOf(title));
@@ -180,73 +173,6 @@ private slots:
         });
         QVERIFY(own >= 1);
         QCOMPARE(chat.all(QStringLiteral("deleteButton")).size(), own);
-    }
-
-    // "Carica precedenti" puts up to 50 older rows above without moving what is being read.
-    void olderMessagesKeepThePlace()
-    {
-        const qint64 thread = threadWith(70);
-        ChatWindow chat(thread, QStringLiteral("@bruno"));
-        QVERIFY(QTest::qWaitForWindowExposed(&chat.window()));
-        QTRY_VERIFY(chat.loaded());
-        QQuickItem *list = chat.find(QStringLiteral("messageList"));
-        QTRY_VERIFY(list->property("atYEnd").toBool());
-
-        const auto firstVisibleBody = [&] {
-            QQuickItem *top = nullptr;
-            for (QQuickItem *body : chat.all(QStringLiteral("messageBody"))) {
-                const qreal y = body->mapToItem(list, QPointF(0, 0)).y();
-                if (y >= 0 && (!top || y < top->mapToItem(list, QPointF(0, 0)).y()))
-                    top = body;
-            }
-            return textOf(top);
-        };
-        const QString reading = firstVisibleBody();
-        chat.click(chat.find(QStringLiteral("loadOlderButton")));
-        QTRY_COMPARE(list->property("count").toInt(), 70);
-        QVERIFY(waitForFrames(&chat.window()));
-        QCOMPARE(firstVisibleBody(), reading);
-    }
-
-    // Blank drafts are not sent; a real one is sent trimmed and shows at the end; a refused
-    // one keeps its text and says why.
-    void sending()
-    {
-        const qint64 thread = threadWith(3);
-        ChatWindow chat(thread, QStringLiteral("@bruno"));
-        QVERIFY(QTest::qWaitForWindowExposed(&chat.window()));
-        QTRY_VERIFY(chat.loaded());
-        QQuickItem *field = chat.find(QStringLiteral("composerField"));
-        QQuickItem *list = chat.find(QStringLiteral("messageList"));
-
-        QSignalSpy sendings(chat.feed(), SIGNAL(sendingChanged()));
-        QSignalSpy failures(chat.feed(), SIGNAL(actionFailed(QString)));
-        field->setProperty("text", QStringLiteral("   "));
-        chat.click(chat.find(QStringLiteral("sendButton")));
-        // Had it been sent, the service's answer (a new row or a refusal) would be here by now.
-        QVERIFY(waitForRequestsToEnd());
-        QCOMPARE(sendings.size(), 0);
-        QCOMPARE(failures.size(), 0);
-        QCOMPARE(list->property("count").toInt(), 3);
-        QCOMPARE(textOf(field), QStringLiteral("   "));
-
-        // Sent with the pointer, the keyboard stays in the field for the next message.
-        chat.click(field);
-        QTRY_VERIFY(field->hasActiveFocus());
-        field->setProperty("text", QStringLiteral("  ciao  "));
-        chat.click(chat.find(QStringLiteral("sendButton")));
-        QTRY_COMPARE(list->property("count").toInt(), 4);
-        QCOMPARE(textOf(field), QString());
-        QVERIFY(field->hasActiveFocus());
-        QTRY_COMPARE(chat.all(QStringLiteral("messageBody")).constLast()->property("text").toString(), QStringLiteral("ciao"));
-
-        const QString tooLong(4001, QLatin1Char('x'));
-        field->setProperty("text", tooLong);
-        chat.click(chat.find(QStringLiteral("sendButton")));
-        QTRY_VERIFY(chat.find(QStringLiteral("snackbar")));
-        QVERIFY(!chat.text(QStringLiteral("snackbarText")).isEmpty());
-        QCOMPARE(textOf(field), tooLong);
-        QTRY_VERIFY(chat.find(QStringLiteral("sendButton"))->isEnabled());
     }
 
     // A thread that cannot be read shows the service's reason and nothing to page back to.

@@ -160,7 +160,7 @@ private slots:
                    + "; text: \"" + text + "\" }";
         };
         const auto message = [](const char *label, const char *body) {
-            return QByteArray("PaneMessageRow { width: 600; index: 0; messageId: 1; createdAt: \"12:00\"; "
+            return QByteArray("MessageRow { look: MessageRow.Pane; width: 600; index: 0; messageId: 1; createdAt: \"12:00\"; "
                               "authorName: \"giulia\"; own: false; continuation: false; authorLabel: \"")
                    + label + "\"; body: \"" + body + "\" }";
         };

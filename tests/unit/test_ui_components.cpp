@@ -114,6 +114,8 @@ private slots:
     void iconNamesDrawOneGlyph_data();
     void iconNamesDrawOneGlyph();
     void appBarBackButton();
+    void toolTipOpensWhereThereIsRoom_data();
+    void toolTipOpensWhereThereIsRoom();
 
     void gallery();
 };
@@ -381,6 +383,59 @@ void TestUiComponents::appBarBackButton()
 
 // Every component in its usual states on one page. Saved as a PNG when MURVO_SCREENSHOT_DIR is
 // set, to be looked at; it always has to load cleanly.
+void TestUiComponents::toolTipOpensWhereThereIsRoom_data()
+{
+    QTest::addColumn<int>("buttonY");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("top of the window: below") << 0 << true;
+    QTest::newRow("middle: below") << 130 << true;
+    QTest::newRow("bottom of the window: above") << 260 << false;
+}
+
+// The one tooltip of the app, on the phone screens and the desktop alike: below its control, or
+// above it when the window ends too soon below (a composer's buttons); always whole inside the
+// window, its label on a box of its own.
+void TestUiComponents::toolTipOpensWhereThereIsRoom()
+{
+    QFETCH(int, buttonY);
+    QFETCH(bool, below);
+    Scene scene(QStringLiteral("Item { width: 400; height: 300; IconButton { objectName: \"button\"; x: 180; y: %1; "
+                               "iconName: \"send\"; toolTip: \"Invia il messaggio\" } }")
+                    .arg(buttonY).toUtf8());
+    QVERIFY(scene.ready());
+    QQuickItem *button = scene.find("button");
+    QVERIFY(button);
+    QObject *host = nullptr;
+    for (QObject *child : button->children()) {
+        if (QByteArray(child->metaObject()->className()).startsWith("PlainToolTip"))
+            host = child;
+    }
+    QVERIFY(host);
+    QVERIFY(!host->property("item").value<QObject *>()); // made only while wanted
+
+    QTest::mouseMove(&scene.window(), button->mapToScene(QPointF(20, 20)).toPoint());
+    QTRY_VERIFY(host->property("item").value<QObject *>());
+    QObject *tip = host->property("item").value<QObject *>();
+    QTRY_VERIFY(tip->property("opened").toBool());
+    auto *box = tip->property("background").value<QQuickItem *>();
+    auto *label = tip->property("contentItem").value<QQuickItem *>();
+    QVERIFY(box && label);
+    QCOMPARE(label->property("text").toString(), QStringLiteral("Invia il messaggio"));
+    QVERIFY(box->width() > label->implicitWidth() && box->height() > label->implicitHeight());
+
+    const QRectF shown(box->mapToScene(QPointF(0, 0)), box->size());
+    const QRectF control(button->mapToScene(QPointF(0, 0)), button->size());
+    QVERIFY2(QRectF(0, 0, 400, 300).contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shown.x()).arg(shown.y())
+                                                                  .arg(shown.width()).arg(shown.height())));
+    if (below)
+        QVERIFY(shown.top() >= control.bottom());
+    else
+        QVERIFY(shown.bottom() <= control.top());
+
+    QTest::mouseMove(&scene.window(), QPoint(5, 150));
+    QTRY_VERIFY(!host->property("item").value<QObject *>());
+}
+
 void TestUiComponents::gallery()
 {
     Scene scene(R"qml(

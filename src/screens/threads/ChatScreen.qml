@@ -10,17 +10,15 @@ Rectangle {
     required property var threadId
     required property string title
 
+    // The window's snackbar stands clear of the composer.
+    readonly property real snackbarInset: composer.height + 12
+
     color: Theme.surface
 
     ChatScreenState {
         id: chat
         threadId: root.threadId
         onLeft: root.T.StackView.view.pop()
-    }
-
-    Connections {
-        target: chat.feed
-        function onActionFailed(message) { snackbar.show(message) }
     }
 
     AppBar {
@@ -67,7 +65,6 @@ Rectangle {
     }
 
     MessageList {
-        id: list
         anchors { top: olderButton.bottom; left: parent.left; right: parent.right; bottom: composer.top }
         feed: chat.feed
     }
@@ -76,12 +73,6 @@ Rectangle {
         id: composer
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         feed: chat.feed
-    }
-
-    Snackbar {
-        id: snackbar
-        objectName: "snackbar"
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: composer.top; bottomMargin: 12 }
     }
 
     AppDialog {

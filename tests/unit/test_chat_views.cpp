@@ -1,0 +1,349 @@
+// What the phone chat screen and the desktop chat pane share, each case run over both views
+// against the local service: the composer's keys, sending, the jump to the end when the last
+// message wraps onto several lines, and older messages put in front without moving what the
+// user reads.
+
+#include <QCborMap>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+#include "app/app_engine.h"
+#include "app/app_fonts.h"
+#include "app/notices.h"
+#include "app_harness.h"
+#include "feed/message_feed.h"
+#include "local_service.h"
+#include "service_calls.h"
+
+Q_IMPORT_QML_PLUGIN(MurvoPlugin)
+
+namespace {
+
+enum class Look { Phone, Pane };
+
+QCborMap textBody(const QString &key, const QString &value)
+{
+    QCborMap body;
+    body.insert(key, value);
+    return body;
+}
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
+{
+    if (!item || !item->isVisible())
+        return;
+    if (item->objectName() == name)
+        found.append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, found);
+}
+
+// One thread in either view, offscreen: the phone screen as the top of a navigation stack,
+// the pane as the desktop workspace shows it, signed in as anna.
+class ChatView
+{
+public:
+    ChatView(Look look, qint64 thread)
+    {
+        configureEngine(m_engine);
+        QQmlComponent component(&m_engine);
+        const QString source = look == Look::Phone
+            ? QStringLiteral(R"(
+                import QtQuick
+                import QtQuick.Templates as T
+                T.StackView {
+                    initialItem: Item {}
+                    Component.onCompleted: push(Qt.resolvedUrl("qrc:/Murvo/ChatScreen.qml"),
+                                                { threadId: %1, title: "@bruno" }, T.StackView.Immediate)
+                })")
+            : QStringLiteral(R"(
+                import Murvo
+                ChatPane { title: "@bruno"; me: "anna"; conversation: ThreadConversation { threadId: Number(%1) } })");
+        component.setData(source.arg(thread).toUtf8(), QUrl(QStringLiteral("qrc:/test/ChatView.qml")));
+        m_root.reset(qobject_cast<QQuickItem *>(component.create()));
+        if (!m_root) {
+            qWarning("%s", qPrintable(component.errorString()));
+            return;
+        }
+        const QSize size = look == Look::Phone ? QSize(420, 760) : QSize(760, 640);
+        m_window.resize(size);
+        m_root->setParentItem(m_window.contentItem());
+        m_root->setSize(size);
+        m_window.show();
+    }
+    ~ChatView() { m_root.reset(); }
+
+    // Shown, and its first load over.
+    bool ready()
+    {
+        if (!m_root || !QTest::qWaitForWindowExposed(&m_window))
+            return false;
+        return QTest::qWaitFor([this] { return feed() && !feed()->loading(); }, 20000);
+    }
+
+    QQuickWindow &window() { return m_window; }
+    MessageFeed *feed() const
+    {
+        QObject *screen = m_root->property("currentItem").value<QObject *>();
+        return (screen ? screen : m_root.get())->findChild<MessageFeed *>();
+    }
+    int count() const { return feed()->messages()->count(); }
+    QList<QQuickItem *> all(const QString &name) const
+    {
+        QList<QQuickItem *> found;
+        collect(m_window.contentItem(), name, found);
+        return found;
+    }
+    QQuickItem *find(const QString &name) const { return all(name).value(0); }
+    QQuickItem *list() const { return find(QStringLiteral("messageList")); }
+    QQuickItem *field() const { return find(QStringLiteral("composerField")); }
+    QString fieldText() const { return textOf(field()); }
+
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    // Typed key by key: the window takes no string at once.
+    void type(const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(&m_window, *c);
+    }
+
+private:
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_root;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Look)
+
+class TestChatViews : public QObject
+{
+    Q_OBJECT
+
+private:
+    LocalService m_service;
+    TemporarySessionHome m_home;
+    QByteArray m_anna;
+    int m_people = 0;
+    qint64 m_long = 0; // 120 messages, for paging back
+
+    // A new thread of anna's with someone new, who writes the given messages.
+    qint64 threadWith(const QStringList &messages)
+    {
+        const QByteArray other = registerUser(QStringLiteral("bruno%1").arg(++m_people));
+        const Settled opened = sendAs(other, QStringLiteral("dm/open"), textBody(QStringLiteral("username"), QStringLiteral("anna")));
+        const qint64 thread = opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
+        for (const QString &text : messages)
+            sendAs(other, QStringLiteral("dm/threads/%1/messages").arg(thread), textBody(QStringLiteral("body"), text));
+        return thread;
+    }
+
+    static QStringList numbered(int count)
+    {
+        QStringList texts;
+        for (int i = 1; i <= count; ++i)
+            texts.append(QStringLiteral("messaggio %1").arg(i));
+        return texts;
+    }
+
+    static void bothViews()
+    {
+        QTest::addColumn<Look>("look");
+        QTest::newRow("phone") << Look::Phone;
+        QTest::newRow("pane") << Look::Pane;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        installAppFonts();
+        QVERIFY(m_service.start());
+        useLocalService(m_service);
+        m_anna = registerUser(QStringLiteral("anna"));
+        m_home.writeSession("{\"token\":\"" + m_anna + "\"}");
+        m_long = threadWith(numbered(120));
+        QVERIFY(m_long);
+    }
+
+    // Enter and the keypad's Enter send; with Shift either starts a new line and sends nothing.
+    void composerKeys_data()
+    {
+        QTest::addColumn<Look>("look");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("sends");
+        for (const auto &[look, name] : {std::pair{Look::Phone, "phone"}, std::pair{Look::Pane, "pane"}}) {
+            const QByteArray view(name);
+            QTest::newRow(view + ", Enter") << look << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+            QTest::newRow(view + ", keypad Enter") << look << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+            QTest::newRow(view + ", Shift+Enter") << look << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
+            QTest::newRow(view + ", Shift+keypad Enter")
+                << look << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier) << false;
+        }
+    }
+
+    void composerKeys()
+    {
+        QFETCH(Look, look);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, sends);
+        ChatView view(look, threadWith({QStringLiteral("ciao anna")}));
+        QVERIFY(view.ready());
+        QSignalSpy sendings(view.feed(), &MessageFeed::sendingChanged);
+        view.click(view.field());
+        QTRY_VERIFY(view.field()->hasActiveFocus());
+        view.type("ciao");
+        QTest::keyClick(&view.window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (sends) {
+            QTRY_COMPARE(view.count(), 2);
+            QCOMPARE(view.feed()->messages()->data(view.feed()->messages()->index(1), MessageListModel::BodyRole).toString(),
+                     QStringLiteral("ciao"));
+            QTRY_COMPARE(view.fieldText(), QString());
+        } else {
+            QCOMPARE(view.fieldText(), QStringLiteral("ciao\n"));
+            view.type("!");
+            QCOMPARE(view.fieldText(), QStringLiteral("ciao\n!"));
+            QCOMPARE(view.feed()->draft(), QStringLiteral("ciao\n!"));
+            QVERIFY(waitForRequestsToEnd()); // a send would have been answered by now
+            QCOMPARE(sendings.size(), 0);
+            QCOMPARE(view.count(), 1);
+        }
+    }
+
+    // Blank drafts are not sent; a real one is sent trimmed and shows at the end, with the
+    // keyboard left in the field; a refused one keeps its text and the window says why.
+    void sending_data() { bothViews(); }
+    void sending()
+    {
+        QFETCH(Look, look);
+        ChatView view(look, threadWith(numbered(3)));
+        QVERIFY(view.ready());
+        QQuickItem *field = view.field();
+        QSignalSpy sendings(view.feed(), &MessageFeed::sendingChanged);
+        QSignalSpy notices(Notices::instance(), &Notices::shown);
+
+        field->setProperty("text", QStringLiteral("   "));
+        QCOMPARE(view.feed()->draft(), QStringLiteral("   "));
+        view.click(view.find(QStringLiteral("sendButton")));
+        QVERIFY(waitForRequestsToEnd()); // a send would have been answered by now
+        QCOMPARE(sendings.size(), 0);
+        QCOMPARE(notices.size(), 0);
+        QCOMPARE(view.count(), 3);
+        QCOMPARE(view.fieldText(), QStringLiteral("   "));
+
+        view.click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        field->setProperty("text", QStringLiteral("  ciao  "));
+        view.click(view.find(QStringLiteral("sendButton")));
+        QTRY_COMPARE(view.count(), 4);
+        QCOMPARE(view.fieldText(), QString());
+        QCOMPARE(view.feed()->draft(), QString());
+        QVERIFY(field->hasActiveFocus());
+        QTRY_COMPARE(textOf(view.all(QStringLiteral("messageBody")).constLast()), QStringLiteral("ciao"));
+        QTRY_VERIFY(view.list()->property("atYEnd").toBool());
+
+        const QString tooLong(4001, QLatin1Char('x'));
+        field->setProperty("text", tooLong);
+        view.click(view.find(QStringLiteral("sendButton")));
+        QTRY_COMPARE(notices.size(), 1);
+        QVERIFY(!notices.first().first().toString().isEmpty());
+        QTRY_VERIFY(view.find(QStringLiteral("sendButton"))->isEnabled());
+        QCOMPARE(view.fieldText(), tooLong);
+        QCOMPARE(view.count(), 4);
+    }
+
+    // The first load shows the progress circle, then the newest 50 with the list at its very
+    // end, also when the last message wraps onto many lines: its rows settle their heights only
+    // as they are drawn.
+    void opensAtTheEnd_data() { bothViews(); }
+    void opensAtTheEnd()
+    {
+        QFETCH(Look, look);
+        QStringList texts = numbered(59);
+        QStringList words;
+        for (int i = 0; i < 200; ++i)
+            words.append(QStringLiteral("parola%1").arg(i));
+        texts.append(words.join(u' '));
+        ChatView view(look, threadWith(texts));
+        QVERIFY(view.find(QStringLiteral("loadingIndicator")));
+        QVERIFY(view.ready());
+        QCOMPARE(view.count(), 50);
+        QVERIFY(view.find(QStringLiteral("loadOlderButton")));
+
+        QQuickItem *list = view.list();
+        QVERIFY(waitForFrames(&view.window()));
+        QVERIFY(list->property("atYEnd").toBool());
+        QQuickItem *last = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, last), Q_ARG(int, 49));
+        QVERIFY(last);
+        const qreal lastBottom = last->mapToItem(list, QPointF(0, last->height())).y();
+        QVERIFY2(lastBottom <= list->height() + 0.5 && lastBottom > list->height() - 20,
+                 qPrintable(QStringLiteral("the last row ends at %1 in a list %2 high").arg(lastBottom).arg(list->height())));
+        QVERIFY(last->height() > 120); // it did wrap
+    }
+
+    // "Carica precedenti" puts up to 50 older rows in front; the row the user was reading stays
+    // where it was on the screen.
+    void olderMessagesKeepTheReadingPlace_data()
+    {
+        QTest::addColumn<Look>("look");
+        QTest::addColumn<qreal>("scrollFraction"); // where in the list the user reads
+        QTest::newRow("phone, at the top") << Look::Phone << 0.0;
+        QTest::newRow("phone, in the middle") << Look::Phone << 0.5;
+        QTest::newRow("phone, at the end") << Look::Phone << 1.0;
+        QTest::newRow("pane, at the top") << Look::Pane << 0.0;
+        QTest::newRow("pane, in the middle") << Look::Pane << 0.5;
+        QTest::newRow("pane, at the end") << Look::Pane << 1.0;
+    }
+
+    void olderMessagesKeepTheReadingPlace()
+    {
+        QFETCH(Look, look);
+        QFETCH(qreal, scrollFraction);
+        ChatView view(look, m_long);
+        QVERIFY(view.ready());
+        QCOMPARE(view.count(), 50);
+        QQuickItem *list = view.list();
+        QTRY_VERIFY(list->property("atYEnd").toBool());
+
+        const qreal origin = list->property("originY").toReal();
+        const qreal span = list->property("contentHeight").toReal() - list->height();
+        // Mid-row, not on a row edge.
+        list->setProperty("contentY", origin + span * scrollFraction + (scrollFraction < 1 ? 5 : -5));
+        QVERIFY(waitForFrames(&view.window()));
+        const qreal contentY = list->property("contentY").toReal();
+        int top = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, top), Q_ARG(qreal, 0), Q_ARG(qreal, contentY));
+        QVERIFY(top >= 0);
+        QQuickItem *reading = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, reading), Q_ARG(int, top));
+        const qint64 readingId = reading->property("messageId").toLongLong();
+        const qreal onScreen = reading->y() - contentY;
+
+        view.click(view.find(QStringLiteral("loadOlderButton")));
+        QTRY_COMPARE(view.count(), 100);
+        QVERIFY(waitForFrames(&view.window()));
+        QQuickItem *again = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, again), Q_ARG(int, top + 50));
+        QVERIFY(again);
+        QCOMPARE(again->property("messageId").toLongLong(), readingId);
+        QCOMPARE(again->y() - list->property("contentY").toReal(), onScreen);
+    }
+};
+
+QTEST_MAIN(TestChatViews)
+#include "test_chat_views.moc"
