@@ -102,8 +102,6 @@ signals:
     void draftChanged();
     // The view moves the list to its end after the next layout, if the list is in view.
     void jumpToEnd();
-    // Not emitted any more (failures go to the window's snackbar); kept until no view handles it.
-    void actionFailed(const QString &message);
     // A send went through; the pane closes its emoji tray.
     void sent();
 
