@@ -114,17 +114,7 @@ struct FakeService
     };
     std::function<TestResponse()> blocked = [] { return TestResponse::json(200, R"({"blocked":[]})"); };
     std::function<TestResponse()> action = [] { return TestResponse::json(200, "{}"); };
-    // A request left unanswered is retried by the client once its connection drops; waiting
-    // for the client's requests to end lets that retry meet this server's closed port rather
-    // than the next test's server.
-    ~FakeService()
-    {
-        serverPtr.reset();
-        waitForRequestsToEnd();
-    }
-
-    std::unique_ptr<TlsTestServer> serverPtr = std::make_unique<TlsTestServer>();
-    TlsTestServer &server = *serverPtr;
+    TlsTestServer server; // declared last: it goes first, before the answers its handler reads
 };
 
 TestResponse silent()

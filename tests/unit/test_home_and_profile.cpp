@@ -66,12 +66,6 @@ public:
         server->setHandler([this](const TestRequest &request) { return answer(request); });
         app = std::make_unique<AppHarness>(initialSize);
     }
-    ~SignedInApp()
-    {
-        app.reset();
-        waitForRequestsToEnd();
-    }
-
     bool reachedHome() { return QTest::qWaitFor([this] { return app->currentScreenType() == "HomeScreen"; }); }
 
     // The section view the home screen shows now.

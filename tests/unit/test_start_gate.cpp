@@ -101,8 +101,9 @@ private slots:
 
     void cleanup()
     {
-        // The home screen's views of a test that signed in may still have requests out; they
-        // finish here, not in the next test's count.
+        // The server is shared: a check that met silence or a dropped connection may still
+        // have a request on its way after the window closed (seen without any home screen
+        // involved); it ends here, not in the next test's count.
         waitForRequestsToEnd();
         AppSettings::instance() = m_savedSettings;
     }
