@@ -24,7 +24,6 @@ Window {
     // something at its bottom edge (a navigation bar, a composer) says how tall it is in a
     // `snackbarInset` property; the snackbar stays above it.
     SnackbarHost {
-        objectName: "snackbarHost"
         inset: (stack.currentItem && stack.currentItem.snackbarInset) || 0
     }
 

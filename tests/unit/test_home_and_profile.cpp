@@ -1,6 +1,7 @@
 // The home screen's sections and layouts, and the "Profilo" section with signing out, through
 // the whole app started with a stored session that the HTTPS test server accepts.
 
+#include <QAccessible>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -287,6 +288,13 @@ void TestHomeAndProfile::sectionFailureShowsAboveTheNavigationBar()
     const qreal barTop = bar->mapToScene(QPointF(0, 0)).y();
     QVERIFY2(hostBottom < barTop, qPrintable(QStringLiteral("snackbar ends at %1, the bar starts at %2").arg(hostBottom).arg(barTop)));
     QCOMPARE(Notices::instance()->shownHeight(), host->height());
+    // Read out as an alert, with the message as its name.
+    QAccessible::setActive(true);
+    const auto inactiveAgain = qScopeGuard([] { QAccessible::setActive(false); });
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(host);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->role(), QAccessible::AlertMessage);
+    QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Utente non trovato."));
     saveScreenshot(app, QStringLiteral("snackbar-narrow"));
 
     // The newest message takes the place of the one showing; once it has gone, nothing is

@@ -8,7 +8,7 @@ import Murvo
 // above that.
 Snackbar {
     id: host
-    objectName: "snackbar"
+    objectName: "snackbarHost"
     z: 100
     anchors.horizontalCenter: parent.horizontalCenter
     anchors.bottom: parent.bottom
