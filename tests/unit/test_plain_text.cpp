@@ -13,10 +13,12 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
 
+#include "app/notices.h"
 #include "app_harness.h"
 #include "qml_scene.h"
 #include "screen_harness.h"
@@ -180,9 +182,10 @@ QObject *childOfClass(QObject *parent, const char *className)
     return nullptr;
 }
 
-QString snackbarText(QQuickItem *root, const QString &snackbarName)
+// The text last posted for the window's snackbar.
+QString lastNotice(const QSignalSpy &notices)
 {
-    return textOf(findUnder(findUnder(root, snackbarName), QStringLiteral("snackbarText")));
+    return notices.isEmpty() ? QString() : notices.last().first().toString();
 }
 
 const QString sentAt = QStringLiteral("2024-05-01 10:00:00");
@@ -406,9 +409,10 @@ private slots:
         QCOMPARE(textOf(scene.findVisible(QStringLiteral("messageBody"))), text);
         QCOMPARE(textOf(scene.findVisible(QStringLiteral("messageTitle"))), QStringLiteral("@") + text + QStringLiteral("  ·  ") + sentAt);
 
+        QSignalSpy notices(Notices::instance(), &Notices::shown);
         feed->setProperty("draft", QStringLiteral("ciao"));
         QMetaObject::invokeMethod(feed, "send");
-        QTRY_COMPARE(snackbarText(scene.root(), QStringLiteral("snackbar")), text);
+        QTRY_COMPARE(lastNotice(notices), text);
 
         expectPlainAndQuiet(&scene.engine(), &scene.window());
     }
@@ -429,8 +433,9 @@ private slots:
 
         QObject *state = childOfClass(harness.screen(), "ThreadsScreenState");
         QVERIFY(state);
+        QSignalSpy notices(Notices::instance(), &Notices::shown);
         QMetaObject::invokeMethod(state, "newDm", Q_ARG(QString, QStringLiteral("mario")));
-        QTRY_COMPARE(snackbarText(harness.screen(), QStringLiteral("snackbar")), text);
+        QTRY_COMPARE(lastNotice(notices), text);
 
         expectPlainAndQuiet(qmlEngine(harness.screen()), harness.window());
     }
@@ -464,12 +469,29 @@ private slots:
 
         QObject *feed = pane->property("feed").value<QObject *>();
         QVERIFY(feed);
+        QSignalSpy notices(Notices::instance(), &Notices::shown);
         feed->setProperty("draft", QStringLiteral("ciao"));
         QMetaObject::invokeMethod(feed, "send");
-        QTRY_COMPARE(snackbarText(pane, QStringLiteral("paneSnackbar")), text);
+        QTRY_COMPARE(lastNotice(notices), text);
 
+        notices.clear();
         QMetaObject::invokeMethod(state, "newDm", Q_ARG(QString, QStringLiteral("mario")));
-        QTRY_COMPARE(snackbarText(scene.root(), QStringLiteral("dmSnackbar")), text);
+        QTRY_COMPARE(lastNotice(notices), text);
+
+        expectPlainAndQuiet(&scene.engine(), &scene.window());
+    }
+
+    // The window's snackbar, which shows every screen's refusals: the service's text as it is.
+    void snackbarHost_data() { hostileRows(); }
+    void snackbarHost()
+    {
+        QFETCH(QString, text);
+        m_hostile = text;
+        QmlScene scene("Item { anchors.fill: parent; SnackbarHost {} }", QSize(420, 760));
+        QVERIFY(scene.ready());
+        Notices::instance()->show(text);
+        QTRY_VERIFY(scene.findVisible(QStringLiteral("snackbarText")));
+        QCOMPARE(textOf(scene.findVisible(QStringLiteral("snackbarText"))), text);
 
         expectPlainAndQuiet(&scene.engine(), &scene.window());
     }
@@ -495,8 +517,9 @@ private slots:
         QTRY_COMPARE(visibleTexts(harness.findVisible(QStringLiteral("blockedRow0")), QStringLiteral("tileTitle")),
                      QStringList({handle}));
 
+        QSignalSpy notices(Notices::instance(), &Notices::shown);
         QMetaObject::invokeMethod(state, "sendRequest", Q_ARG(QString, QStringLiteral("mario")));
-        QTRY_COMPARE(snackbarText(harness.screen(), QStringLiteral("snackbar")), text);
+        QTRY_COMPARE(lastNotice(notices), text);
 
         expectPlainAndQuiet(qmlEngine(harness.screen()), harness.window());
     }
