@@ -4,6 +4,7 @@
 // user reads.
 
 #include <QCborMap>
+#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -111,6 +112,15 @@ public:
         QVERIFY(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    // A picture for a person to look at, only when MURVO_SCREENSHOT_DIR names a folder.
+    void saveScreenshot(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("MURVO_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        m_window.grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
     // Typed key by key: the window takes no string at once.
     void type(const char *text)
@@ -294,6 +304,7 @@ private slots:
         QVERIFY2(lastBottom <= list->height() + 0.5 && lastBottom > list->height() - 20,
                  qPrintable(QStringLiteral("the last row ends at %1 in a list %2 high").arg(lastBottom).arg(list->height())));
         QVERIFY(last->height() > 120); // it did wrap
+        view.saveScreenshot(QStringLiteral("chat-end-") + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     // "Carica precedenti" puts up to 50 older rows in front; the row the user was reading stays
