@@ -343,7 +343,8 @@ private slots:
         QTRY_COMPARE(threadIdAt(0), talking);
         QVERIFY(settled());
         QCOMPARE(threads()->rowCount(), 20);
-        QCOMPARE(list->property("currentIndex").toInt(), 11);
+        // The view applies model changes at its next layout, not when the model signals them.
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 11);
         QCOMPARE(threadIdAt(11), currentThread);
         QTRY_COMPARE(threadIdAt(topRow()), topThread);
         QCOMPARE(resets.size(), 0);
