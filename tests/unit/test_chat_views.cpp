@@ -1,8 +1,9 @@
-// What the phone chat screen and the desktop chat pane share, each case run over both views
-// against the local service: the composer's keys, sending, the jump to the end when the last
-// message wraps onto several lines, and older messages put in front without moving what the
-// user reads.
+// What the phone chat screens (a thread's and a channel's) and the desktop chat pane share, each
+// case run over every view against the local service: the composer's keys, sending, the jump to
+// the end when the last message wraps onto several lines, and older messages put in front
+// without moving what the user reads. Then what only the channel screen shows.
 
+#include <QCborArray>
 #include <QCborMap>
 #include <QDir>
 #include <QQmlComponent>
@@ -27,7 +28,7 @@ Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
 namespace {
 
-enum class Look { Phone, Pane };
+enum class Look { Phone, Pane, Channel };
 
 QCborMap textBody(const QString &key, const QString &value)
 {
@@ -46,34 +47,37 @@ void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
         collect(child, name, found);
 }
 
-// One thread in either view, offscreen: the phone screen as the top of a navigation stack,
-// the pane as the desktop workspace shows it, signed in as anna.
+// One conversation in one view, offscreen, signed in as anna: a thread in the phone screen as
+// the top of a navigation stack or in the pane as the desktop workspace shows it, or a channel
+// in its phone screen.
 class ChatView
 {
 public:
-    ChatView(Look look, qint64 thread)
+    ChatView(Look look, qint64 conversation)
     {
         configureEngine(m_engine);
         QQmlComponent component(&m_engine);
-        const QString source = look == Look::Phone
-            ? QStringLiteral(R"(
+        const QString pushed = QStringLiteral(R"(
                 import QtQuick
                 import QtQuick.Templates as T
                 T.StackView {
                     initialItem: Item {}
-                    Component.onCompleted: push(Qt.resolvedUrl("qrc:/Murvo/ChatScreen.qml"),
-                                                { threadId: %1, title: "@bruno" }, T.StackView.Immediate)
-                })")
+                    Component.onCompleted: push(Qt.resolvedUrl("qrc:/Murvo/%1"), %2, T.StackView.Immediate)
+                })");
+        const QString source = look == Look::Phone
+            ? pushed.arg(QStringLiteral("ChatScreen.qml"), QStringLiteral("{ threadId: %1, title: \"@bruno\" }").arg(conversation))
+            : look == Look::Channel
+            ? pushed.arg(QStringLiteral("ServerChannelScreen.qml"), QStringLiteral("{ channelId: %1, name: \"generale\" }").arg(conversation))
             : QStringLiteral(R"(
                 import Murvo
-                ChatPane { title: "@bruno"; me: "anna"; conversation: ThreadConversation { threadId: Number(%1) } })");
-        component.setData(source.arg(thread).toUtf8(), QUrl(QStringLiteral("qrc:/test/ChatView.qml")));
+                ChatPane { title: "@bruno"; me: "anna"; conversation: ThreadConversation { threadId: Number(%1) } })").arg(conversation);
+        component.setData(source.toUtf8(), QUrl(QStringLiteral("qrc:/test/ChatView.qml")));
         m_root.reset(qobject_cast<QQuickItem *>(component.create()));
         if (!m_root) {
             qWarning("%s", qPrintable(component.errorString()));
             return;
         }
-        const QSize size = look == Look::Phone ? QSize(420, 760) : QSize(760, 640);
+        const QSize size = look == Look::Pane ? QSize(760, 640) : QSize(420, 760);
         m_window.resize(size);
         m_root->setParentItem(m_window.contentItem());
         m_root->setSize(size);
@@ -149,6 +153,7 @@ private:
     QByteArray m_anna;
     int m_people = 0;
     qint64 m_long = 0; // 120 messages, for paging back
+    qint64 m_longChannel = 0; // the same in a channel
 
     // A new thread of anna's with someone new, who writes the given messages.
     qint64 threadWith(const QStringList &messages)
@@ -161,6 +166,30 @@ private:
         return thread;
     }
 
+    // The first channel of a new server of anna's, where someone new writes the given messages: anna is
+    // its Admin, and still may delete only her own.
+    qint64 channelWith(const QStringList &messages)
+    {
+        const QByteArray other = registerUser(QStringLiteral("bruno%1").arg(++m_people));
+        const Settled server = sendAs(m_anna, QStringLiteral("servers"), textBody(QStringLiteral("name"), QStringLiteral("Server %1").arg(m_people)));
+        const qint64 serverId = server.answer ? server.answer->value(QStringLiteral("server_id")).toInteger() : 0;
+        const Settled invite = actAs(m_anna, QStringLiteral("servers/%1/invites").arg(serverId));
+        const QString code = invite.answer ? invite.answer->value(QStringLiteral("code")).toString() : QString();
+        sendAs(other, QStringLiteral("invites/join"), textBody(QStringLiteral("code"), code));
+        // The channel every new server starts with, "generale".
+        const Settled detail = readAs(m_anna, QStringLiteral("servers/%1").arg(serverId));
+        const QCborArray channels = detail.answer ? detail.answer->value(QStringLiteral("channels")).toArray() : QCborArray();
+        const qint64 channelId = channels.at(0).toMap().value(QStringLiteral("id")).toInteger();
+        for (const QString &text : messages)
+            sendAs(other, QStringLiteral("channels/%1/messages").arg(channelId), textBody(QStringLiteral("body"), text));
+        return channelId;
+    }
+
+    qint64 conversationWith(Look look, const QStringList &messages)
+    {
+        return look == Look::Channel ? channelWith(messages) : threadWith(messages);
+    }
+
     static QStringList numbered(int count)
     {
         QStringList texts;
@@ -169,11 +198,12 @@ private:
         return texts;
     }
 
-    static void bothViews()
+    static void everyView()
     {
         QTest::addColumn<Look>("look");
         QTest::newRow("phone") << Look::Phone;
         QTest::newRow("pane") << Look::Pane;
+        QTest::newRow("channel") << Look::Channel;
     }
 
 private slots:
@@ -186,6 +216,8 @@ private slots:
         m_home.writeSession("{\"token\":\"" + m_anna + "\"}");
         m_long = threadWith(numbered(120));
         QVERIFY(m_long);
+        m_longChannel = channelWith(numbered(120));
+        QVERIFY(m_longChannel);
     }
 
     // Enter and the keypad's Enter send; with Shift either starts a new line and sends nothing.
@@ -195,7 +227,7 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<bool>("sends");
-        for (const auto &[look, name] : {std::pair{Look::Phone, "phone"}, std::pair{Look::Pane, "pane"}}) {
+        for (const auto &[look, name] : {std::pair{Look::Phone, "phone"}, std::pair{Look::Pane, "pane"}, std::pair{Look::Channel, "channel"}}) {
             const QByteArray view(name);
             QTest::newRow(view + ", Enter") << look << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
             QTest::newRow(view + ", keypad Enter") << look << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
@@ -211,7 +243,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(bool, sends);
-        ChatView view(look, threadWith({QStringLiteral("ciao anna")}));
+        ChatView view(look, conversationWith(look, {QStringLiteral("ciao anna")}));
         QVERIFY(view.ready());
         QSignalSpy sendings(view.feed(), &MessageFeed::sendingChanged);
         view.click(view.field());
@@ -236,11 +268,11 @@ private slots:
 
     // Blank drafts are not sent; a real one is sent trimmed and shows at the end, with the
     // keyboard left in the field; a refused one keeps its text and the window says why.
-    void sending_data() { bothViews(); }
+    void sending_data() { everyView(); }
     void sending()
     {
         QFETCH(Look, look);
-        ChatView view(look, threadWith(numbered(3)));
+        ChatView view(look, conversationWith(look, numbered(3)));
         QVERIFY(view.ready());
         QQuickItem *field = view.field();
         QSignalSpy sendings(view.feed(), &MessageFeed::sendingChanged);
@@ -279,7 +311,7 @@ private slots:
     // The first load shows the progress circle, then the newest 50 with the list at its very
     // end, also when the last message wraps onto many lines: its rows settle their heights only
     // as they are drawn.
-    void opensAtTheEnd_data() { bothViews(); }
+    void opensAtTheEnd_data() { everyView(); }
     void opensAtTheEnd()
     {
         QFETCH(Look, look);
@@ -288,7 +320,7 @@ private slots:
         for (int i = 0; i < 200; ++i)
             words.append(QStringLiteral("parola%1").arg(i));
         texts.append(words.join(u' '));
-        ChatView view(look, threadWith(texts));
+        ChatView view(look, conversationWith(look, texts));
         QVERIFY(view.find(QStringLiteral("loadingIndicator")));
         QVERIFY(view.ready());
         QCOMPARE(view.count(), 50);
@@ -319,13 +351,14 @@ private slots:
         QTest::newRow("pane, at the top") << Look::Pane << 0.0;
         QTest::newRow("pane, in the middle") << Look::Pane << 0.5;
         QTest::newRow("pane, at the end") << Look::Pane << 1.0;
+        QTest::newRow("channel, in the middle") << Look::Channel << 0.5;
     }
 
     void olderMessagesKeepTheReadingPlace()
     {
         QFETCH(Look, look);
         QFETCH(qreal, scrollFraction);
-        ChatView view(look, m_long);
+        ChatView view(look, look == Look::Channel ? m_longChannel : m_long);
         QVERIFY(view.ready());
         QCOMPARE(view.count(), 50);
         QQuickItem *list = view.list();
@@ -353,6 +386,31 @@ private slots:
         QVERIFY(again);
         QCOMPARE(again->property("messageId").toLongLong(), readingId);
         QCOMPARE(again->y() - list->property("contentY").toReal(), onScreen);
+    }
+
+    // The channel screen is titled and hinted after its channel, has nothing to leave, and
+    // offers to delete only the user's own messages, although she is the server's Admin.
+    void channelScreenNamesItsChannel()
+    {
+        const qint64 channel = channelWith({QStringLiteral("ciao a tutti")});
+        ChatView view(Look::Channel, channel);
+        QVERIFY(view.ready());
+        QCOMPARE(textOf(view.find(QStringLiteral("appBarTitle"))), QStringLiteral("#generale"));
+        QCOMPARE(textOf(view.find(QStringLiteral("composerHint"))), QStringLiteral("Scrivi in #generale\u2026"));
+        QVERIFY(!view.find(QStringLiteral("leaveButton")));
+        QVERIFY(view.find(QStringLiteral("messageRow")));
+        QVERIFY(!view.find(QStringLiteral("deleteButton")));
+
+        view.field()->setProperty("text", QStringLiteral("eccomi"));
+        view.click(view.find(QStringLiteral("sendButton")));
+        QTRY_COMPARE(view.count(), 2);
+        QTRY_COMPARE(view.all(QStringLiteral("deleteButton")).size(), 1);
+        QTRY_COMPARE(textOf(view.all(QStringLiteral("messageBody")).constLast()), QStringLiteral("eccomi"));
+        view.click(view.find(QStringLiteral("deleteButton")));
+        QTRY_COMPARE(view.count(), 1);
+        const Settled left = readAs(m_anna, QStringLiteral("channels/%1/messages").arg(channel));
+        QVERIFY(left.answer);
+        QCOMPARE(left.answer->value(QStringLiteral("messages")).toArray().size(), 1);
     }
 };
 
