@@ -11,7 +11,7 @@ Rectangle {
     required property string name // without its "#"
 
     // The window's snackbar stands clear of the composer.
-    readonly property real snackbarInset: composer.height + 12
+    readonly property real snackbarInset: body.composerHeight + 12
 
     color: Theme.surface
 
@@ -30,42 +30,9 @@ Rectangle {
         onBackClicked: root.T.StackView.view.pop()
     }
 
-    Rectangle {
-        id: errorBanner
-        objectName: "errorBanner"
-        anchors { top: bar.bottom; left: parent.left; right: parent.right }
-        visible: channelFeed.error !== ""
-        height: visible ? errorText.implicitHeight + 24 : 0
-        color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.12)
-        PlainText {
-            id: errorText
-            objectName: "errorText"
-            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
-            text: channelFeed.error
-            wrapMode: Text.Wrap
-            font: Typography.bodyMedium
-            color: Theme.onSurface
-        }
-    }
-
-    TextButton {
-        id: olderButton
-        objectName: "loadOlderButton"
-        anchors { top: errorBanner.bottom; horizontalCenter: parent.horizontalCenter }
-        visible: channelFeed.messages.count > 0
-        height: visible ? implicitHeight : 0
-        text: "Carica precedenti"
-        onClicked: channelFeed.loadOlder()
-    }
-
-    MessageList {
-        anchors { top: olderButton.bottom; left: parent.left; right: parent.right; bottom: composer.top }
-        feed: channelFeed
-    }
-
-    Composer {
-        id: composer
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+    PhoneChatBody {
+        id: body
+        anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         feed: channelFeed
         hint: "Scrivi in #" + root.name + "\u2026"
     }

@@ -1,0 +1,52 @@
+import QtQuick
+import Murvo
+
+// The body of a full-window chat on the phone layout, under its app bar: the feed's load error,
+// "Carica precedenti", the messages and the composer. The direct-message and channel screens
+// differ only in their bar and their hint.
+Item {
+    id: root
+
+    required property MessageFeed feed
+    property alias hint: composer.hint
+    readonly property real composerHeight: composer.height
+
+    Rectangle {
+        id: errorBanner
+        objectName: "errorBanner"
+        anchors { top: parent.top; left: parent.left; right: parent.right }
+        visible: root.feed.error !== ""
+        height: visible ? errorText.implicitHeight + 24 : 0
+        color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.12)
+        PlainText {
+            id: errorText
+            objectName: "errorText"
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
+            text: root.feed.error
+            wrapMode: Text.Wrap
+            font: Typography.bodyMedium
+            color: Theme.onSurface
+        }
+    }
+
+    TextButton {
+        id: olderButton
+        objectName: "loadOlderButton"
+        anchors { top: errorBanner.bottom; horizontalCenter: parent.horizontalCenter }
+        visible: root.feed.messages.count > 0
+        height: visible ? implicitHeight : 0
+        text: "Carica precedenti"
+        onClicked: root.feed.loadOlder()
+    }
+
+    MessageList {
+        anchors { top: olderButton.bottom; left: parent.left; right: parent.right; bottom: composer.top }
+        feed: root.feed
+    }
+
+    Composer {
+        id: composer
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        feed: root.feed
+    }
+}
