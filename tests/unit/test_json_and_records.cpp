@@ -4,6 +4,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 
 #include <clocale>
@@ -14,6 +15,7 @@
 #include "records/json_writer.h"
 #include "records/record_error.h"
 #include "records/records.h"
+#include "screens/servers/channel_rows.h"
 
 namespace {
 
@@ -348,6 +350,79 @@ private slots:
         const auto asText = [](const QCborArray &array) { return QString::fromUtf8(writeJson(QCborValue(array))); };
         QCOMPARE(asText(records::list(value, u"items")), inRecord);
         QCOMPARE(resultOf([&] { return asText(records::resultList(value, u"items")); }), returned);
+    }
+    // A server's channel list, both layouts: which channels stand without a heading, what an
+    // empty category shows, what is left out. Rows read "#id name", "[heading]" or "-".
+    void channelRows_data()
+    {
+        QTest::addColumn<QByteArray>("detail");
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<QStringList>("rows");
+
+        const QByteArray mixed = R"({"channels": [
+            {"id": 1, "name": "annunci", "category_id": 10},
+            {"id": 2, "name": "libero", "category_id": null},
+            {"id": 3, "name": "zero", "category_id": 0},
+            {"id": 4, "name": "orfano", "category_id": 99},
+            {"id": 5, "name": "generale", "category_id": 10},
+            {"id": 6, "name": "senza"},
+            {"id": 7, "name": "stringa", "category_id": "10"},
+            {"id": "8", "name": "id testuale"},
+            {"id": 9.0, "name": "id decimale"}],
+          "categories": [{"id": 10, "name": "Testo"}, {"id": 11, "name": "Vuota"}]})";
+        QTest::newRow("phone: null and 0 first, dash for an empty category")
+            << mixed << true
+            << QStringList{"#2 libero", "#3 zero", "#6 senza", "[Testo]", "#1 annunci", "#5 generale", "[Vuota]", "-"};
+        QTest::newRow("desk: only null first, 0 unlisted, empty category alone")
+            << mixed << false
+            << QStringList{"#2 libero", "#6 senza", "[Testo]", "#1 annunci", "#5 generale", "[Vuota]"};
+        QTest::newRow("a category 0 of the desk takes the zero channels")
+            << QByteArray(R"({"channels": [{"id": 3, "name": "zero", "category_id": 0}],
+                             "categories": [{"id": 0, "name": "Zero"}]})")
+            << false << QStringList{"[Zero]", "#3 zero"};
+        QTest::newRow("nothing at all") << QByteArray("{}") << true << QStringList{};
+        QTest::newRow("lists of the wrong type count as empty")
+            << QByteArray(R"({"channels": 3, "categories": "x"})") << false << QStringList{};
+        QTest::newRow("missing names and topics are empty")
+            << QByteArray(R"({"channels": [{"id": 1}], "categories": [{"id": 2}]})") << true
+            << QStringList{"#1 ", "[]", "-"};
+    }
+
+    void channelRows()
+    {
+        QFETCH(QByteArray, detail);
+        QFETCH(bool, phone);
+        QFETCH(QStringList, rows);
+
+        const std::optional<QCborValue> parsed = readJson(QString::fromUtf8(detail));
+        QVERIFY(parsed);
+        QStringList shown;
+        QSet<QString> keys;
+        for (const QCborValue &row : ::channelRows(*parsed, phone ? phoneChannelRules : deskChannelRules)) {
+            const QString kind = records::text(row, u"kind");
+            if (kind == u"channel")
+                shown << u'#' + QString::number(records::id(row)) + u' ' + records::text(row, u"name");
+            else if (kind == u"heading")
+                shown << u'[' + records::text(row, u"name") + u']';
+            else
+                shown << (kind == u"dash" ? QStringLiteral("-") : kind);
+            keys.insert(records::text(row, u"key"));
+        }
+        QCOMPARE(shown, rows);
+        QCOMPARE(keys.size(), rows.size()); // every row has its own key
+    }
+
+    // Keys survive a reload, so the list updates in place; a repeated id still gets its own.
+    void channelRowKeys()
+    {
+        const std::optional<QCborValue> detail = readJson(QStringLiteral(
+            R"({"channels": [{"id": 4, "category_id": 1}, {"id": 4, "category_id": 1}],
+                "categories": [{"id": 1}, {"id": 1}]})"));
+        QVERIFY(detail);
+        QStringList keys;
+        for (const QCborValue &row : ::channelRows(*detail, phoneChannelRules))
+            keys << records::text(row, u"key");
+        QCOMPARE(keys, (QStringList{"h1", "c4", "c4:1", "h1:1", "c4:2", "c4:3"}));
     }
 };
 
