@@ -1,12 +1,21 @@
 #include "desktop/chat_pane_slot.h"
 
-void ChatPaneSlot::show(const QString &identity, qint64 conversationId, const QString &title)
+void ChatPaneSlot::show(const QString &identity, qint64 conversationId, const QString &title, const QString &topic)
 {
     if (identity == m_identity) {
-        if (identity.isEmpty() || title == m_title)
+        if (identity.isEmpty())
             return;
-        m_title = title;
-        emit dataChanged(index(0), index(0), {TitleRole});
+        QList<int> changed;
+        if (title != m_title) {
+            m_title = title;
+            changed.append(TitleRole);
+        }
+        if (topic != m_topic) {
+            m_topic = topic;
+            changed.append(TopicRole);
+        }
+        if (!changed.isEmpty())
+            emit dataChanged(index(0), index(0), changed);
         return;
     }
     const bool wasEmpty = empty();
@@ -15,6 +24,7 @@ void ChatPaneSlot::show(const QString &identity, qint64 conversationId, const QS
         m_identity.clear();
         m_conversationId = 0;
         m_title.clear();
+        m_topic.clear();
         endRemoveRows();
     }
     if (!identity.isEmpty()) {
@@ -22,6 +32,7 @@ void ChatPaneSlot::show(const QString &identity, qint64 conversationId, const QS
         m_identity = identity;
         m_conversationId = conversationId;
         m_title = title;
+        m_topic = topic;
         endInsertRows();
     }
     if (empty() != wasEmpty)
@@ -44,6 +55,8 @@ QVariant ChatPaneSlot::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(m_conversationId);
     case TitleRole:
         return m_title;
+    case TopicRole:
+        return m_topic;
     default:
         return {};
     }
@@ -51,5 +64,5 @@ QVariant ChatPaneSlot::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ChatPaneSlot::roleNames() const
 {
-    return {{IdentityRole, "identity"}, {ConversationIdRole, "conversationId"}, {TitleRole, "title"}};
+    return {{IdentityRole, "identity"}, {ConversationIdRole, "conversationId"}, {TitleRole, "title"}, {TopicRole, "topic"}};
 }

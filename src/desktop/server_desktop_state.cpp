@@ -1,0 +1,258 @@
+#include "desktop/server_desktop_state.h"
+
+#include <QCborArray>
+#include <QCborMap>
+
+#include <utility>
+
+#include "client/api_client.h"
+#include "records/records.h"
+#include "screens/servers/channel_rows.h"
+
+namespace {
+
+std::optional<qint64> integerId(const QCborValue &record)
+{
+    const QCborValue id = records::field(record, u"id");
+    if (!id.isInteger())
+        return std::nullopt;
+    return id.toInteger();
+}
+
+QVariant idVariant(const QCborValue &record)
+{
+    if (const std::optional<qint64> id = integerId(record))
+        return QVariant::fromValue(*id);
+    return {};
+}
+
+// An id handed over by a view: only a whole number names a server or a channel.
+std::optional<qint64> idFromView(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (number != qint64(number))
+            return std::nullopt;
+        return qint64(number);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+RecordListModel *makeMemberModel(QObject *parent)
+{
+    return new RecordListModel(
+        {{"username", [](const QCborValue &member) { return QVariant(records::text(member, u"username")); }}},
+        parent);
+}
+
+struct LoadedServers
+{
+    QCborMap me;
+    QCborArray servers;
+};
+
+struct LoadedServer
+{
+    QCborMap detail;
+    QCborArray members;
+};
+
+} // namespace
+
+// Which properties changed in one update; their signals go out together once every field holds
+// its new value.
+struct ServerDesktopState::Changes
+{
+    bool detail = false;
+    bool channel = false;
+};
+
+ServerDesktopState::ServerDesktopState(QObject *parent)
+    : QObject(parent)
+    , m_servers(new RecordListModel(
+          {
+              {"serverId", idVariant},
+              {"name", [](const QCborValue &server) { return QVariant(records::text(server, u"name")); }},
+          },
+          idVariant, this))
+    , m_channels(makeChannelRowModel(this))
+    , m_online(makeMemberModel(this))
+    , m_offline(makeMemberModel(this))
+    , m_pane(new ChatPaneSlot(this))
+{
+}
+
+void ServerDesktopState::loadServers()
+{
+    m_loads.read(
+        [](ApiClient &client) -> QCoro::Task<LoadedServers> {
+            LoadedServers loaded;
+            loaded.me = co_await client.me();
+            loaded.servers = co_await client.myServers();
+            co_return loaded;
+        },
+        [this](LoadedServers loaded) {
+            const QString me = records::text(loaded.me.value(QStringLiteral("user")), u"username");
+            const bool meChanges = me != m_me;
+            m_me = me;
+            m_servers->replace(loaded.servers);
+            if (meChanges)
+                emit meChanged();
+            if (m_server || loaded.servers.isEmpty())
+                return;
+            // A first server without an integer id could never be loaded: nothing is selected.
+            if (const std::optional<qint64> first = integerId(loaded.servers.first())) {
+                choose(*first);
+                loadServer();
+            }
+        },
+        // Nothing is said; the bar keeps what it had.
+        nullptr);
+}
+
+void ServerDesktopState::loadServer()
+{
+    if (!m_server)
+        return;
+    const qint64 serverId = *m_server;
+    const quint64 generation = m_generation;
+    m_loads.read(
+        [serverId](ApiClient &client) -> QCoro::Task<LoadedServer> {
+            LoadedServer loaded;
+            loaded.detail = co_await client.serverDetail(serverId);
+            loaded.members = co_await client.serverMembers(serverId);
+            co_return loaded;
+        },
+        [this, generation](LoadedServer loaded) {
+            if (generation == m_generation)
+                applyServer(loaded.detail, loaded.members);
+        },
+        // The channel column keeps waiting until the chip is tapped again.
+        nullptr);
+}
+
+void ServerDesktopState::selectServer(const QVariant &serverId)
+{
+    if (const std::optional<qint64> id = idFromView(serverId)) {
+        choose(*id);
+        loadServer();
+    }
+}
+
+void ServerDesktopState::selectChannel(const QVariant &channelId)
+{
+    const std::optional<qint64> id = idFromView(channelId);
+    if (!id)
+        return;
+    Changes changes;
+    setChannel(id, changes);
+    emitChanges(changes);
+    updatePane();
+}
+
+void ServerDesktopState::createServer(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    m_actions.act([trimmed](ApiClient &client) { return client.createServer(trimmed); },
+                  [this](qint64 serverId) {
+                      choose(serverId);
+                      // The bar learns of the new chip; the column and the pane of its channels.
+                      loadServers();
+                      loadServer();
+                  },
+                  OperationRunner::refusalsToNotices);
+}
+
+void ServerDesktopState::choose(qint64 serverId)
+{
+    ++m_generation;
+    const bool serverChanges = m_server != serverId;
+    m_server = serverId;
+    Changes changes;
+    setChannel(std::nullopt, changes);
+    setDetail(std::nullopt, changes);
+    updatePane();
+    if (serverChanges)
+        emit selectedServerChanged();
+    emitChanges(changes);
+}
+
+void ServerDesktopState::applyServer(const QCborValue &detail, const QCborArray &members)
+{
+    QCborArray online;
+    QCborArray offline;
+    for (const QCborValue &member : members)
+        (records::isOne(member, u"online") ? online : offline).append(member);
+
+    const QCborArray channels = records::list(detail, u"channels");
+    std::optional<qint64> kept;
+    std::optional<qint64> first;
+    for (const QCborValue &channel : channels) {
+        const std::optional<qint64> id = integerId(channel);
+        if (!id)
+            continue;
+        if (!first)
+            first = id;
+        if (m_channel && *id == *m_channel)
+            kept = id;
+    }
+
+    Changes changes;
+    setDetail(detail, changes);
+    m_online->replace(online);
+    m_offline->replace(offline);
+    setChannel(kept ? kept : first, changes);
+    updatePane();
+    emitChanges(changes);
+}
+
+void ServerDesktopState::setChannel(std::optional<qint64> channelId, Changes &changes)
+{
+    if (m_channel == channelId)
+        return;
+    m_channel = channelId;
+    changes.channel = true;
+}
+
+void ServerDesktopState::setDetail(std::optional<QCborValue> detail, Changes &changes)
+{
+    if (!detail && !m_detail)
+        return;
+    changes.detail |= detail.has_value() != m_detail.has_value();
+    m_detail = std::move(detail);
+    m_channels->replace(m_detail ? channelRows(*m_detail, deskChannelRules) : QCborArray());
+}
+
+void ServerDesktopState::emitChanges(const Changes &changes)
+{
+    if (changes.detail)
+        emit hasDetailChanged();
+    if (changes.channel)
+        emit selectedChannelChanged();
+}
+
+void ServerDesktopState::updatePane()
+{
+    std::optional<QCborValue> shown;
+    if (m_detail && m_channel) {
+        // When the service repeats an id, the last channel with it is the one shown.
+        for (const QCborValue &channel : records::list(*m_detail, u"channels")) {
+            if (integerId(channel) == m_channel)
+                shown = channel;
+        }
+    }
+    if (shown) {
+        m_pane->show(QStringLiteral("ch-%1").arg(*m_channel), *m_channel,
+                     QStringLiteral("#") + records::text(*shown, u"name"), records::text(*shown, u"topic"));
+    } else {
+        m_pane->clear();
+    }
+}
