@@ -240,8 +240,10 @@ void TestHomeAndProfile::destinationsSwitchSections()
 
     const QStringList labels = {"Messaggi", "Amici", "Server", "Profilo"};
     QStringList titles = labels;
-    if (width >= 900)
+    if (width >= 900) {
         titles[0] = QStringLiteral("DmDesktop");
+        titles[2] = QStringLiteral("ServerDesktop");
+    }
     QPointer<QQuickItem> previous = signedIn.section();
     QVERIFY(previous);
     // Back to the first section at the end: coming back builds it again as well.
@@ -313,19 +315,21 @@ void TestHomeAndProfile::crossingThresholdKeepsSection()
     app.resize(1280, 800);
     QTRY_VERIFY(app.findVisible("navRail"));
     signedIn.open(2);
-    QTRY_COMPARE(signedIn.sectionTitle(), QStringLiteral("Server"));
+    QTRY_COMPARE(signedIn.sectionTitle(), QStringLiteral("ServerDesktop"));
 
+    // The server list below the threshold, the server workspace from it on.
     struct Step
     {
         int width;
         const char *nav;
+        const char *section;
     };
-    for (const Step step : {Step{899, "navBar"}, Step{900, "navRail"}}) {
+    for (const Step step : {Step{899, "navBar", "Server"}, Step{900, "navRail", "ServerDesktop"}}) {
         QPointer<QQuickItem> before = signedIn.section();
         app.resize(step.width, 800);
         QTRY_VERIFY2(app.findVisible(step.nav), step.nav);
         QTRY_VERIFY(before.isNull()); // the section was built afresh for the new layout
-        QCOMPARE(signedIn.sectionTitle(), QStringLiteral("Server"));
+        QCOMPARE(signedIn.sectionTitle(), QString::fromLatin1(step.section));
         QCOMPARE(app.findVisible(step.nav)->property("currentIndex").toInt(), 2);
         QVERIFY(app.findVisible("navDestination2")->property("selected").toBool());
     }

@@ -30,7 +30,7 @@ Rectangle {
         switch (index) {
         case 0: return wideLayout ? dmDesktopSection : threadsSection
         case 1: return friendsSection
-        case 2: return serversSection
+        case 2: return wideLayout ? serverDesktopSection : serversSection
         default: return profileSection
         }
     }
@@ -38,7 +38,8 @@ Rectangle {
     Component { id: threadsSection; ThreadsScreen {} }
     Component { id: dmDesktopSection; DmDesktop {} }
     Component { id: friendsSection; FriendsScreen {} }
-    Component { id: serversSection; SectionPlaceholder { title: "Server" } }
+    Component { id: serversSection; ServersScreen {} }
+    Component { id: serverDesktopSection; ServerDesktop {} }
     Component { id: profileSection; ProfileTab {} }
 
     Loader {
