@@ -13,8 +13,9 @@ QtObject {
     readonly property url registerScreen: Qt.resolvedUrl("RegisterScreen.qml")
     readonly property url homeScreen: Qt.resolvedUrl("HomeScreen.qml")
     readonly property url chatScreen: Qt.resolvedUrl("ChatScreen.qml")
+    readonly property url serverScreen: Qt.resolvedUrl("ServerScreen.qml")
     readonly property url channelScreen: Qt.resolvedUrl("ServerChannelScreen.qml")
-    readonly property var screens: [loginScreen, registerScreen, homeScreen, chatScreen, channelScreen]
+    readonly property var screens: [loginScreen, registerScreen, homeScreen, chatScreen, serverScreen, channelScreen]
 
     // Opens a screen on top; its back arrow returns.
     function push(screen, properties) {

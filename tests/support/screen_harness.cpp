@@ -45,10 +45,14 @@ Window {
             color: "black"
             property var threadId
             property string title
+            property var serverId
+            property var channelId
+            property string name
         }
     }
 
     function popTop() { stack.pop() }
+    function openOnTop(url, properties) { return stack.push(url, properties) }
 
     Component.onCompleted: Navigation.stack = recorder
 }
@@ -158,6 +162,17 @@ void ScreenHarness::popPushed()
 {
     if (m_window)
         QMetaObject::invokeMethod(m_window, "popTop");
+}
+
+QQuickItem *ScreenHarness::openOnTop(const QString &screenType, const QVariantMap &properties)
+{
+    if (!m_window)
+        return nullptr;
+    QVariant pushed;
+    const QUrl url(QStringLiteral("qrc:/Murvo/%1.qml").arg(screenType));
+    QMetaObject::invokeMethod(m_window, "openOnTop", Q_RETURN_ARG(QVariant, pushed), Q_ARG(QVariant, url),
+                              Q_ARG(QVariant, properties));
+    return pushed.value<QQuickItem *>();
 }
 
 void ScreenHarness::saveScreenshot(const QString &name)

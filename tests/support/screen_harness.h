@@ -38,6 +38,10 @@ public:
     QVariantList pushes() const;
     int stackDepth() const;
     void popPushed(); // closes the page on top, as its back arrow would
+    // Opens a real screen of the module on top of the one under test, as Navigation.push
+    // would for a screen that needs to be a stack entry above another one (to close itself).
+    // The screen opened, or null.
+    QQuickItem *openOnTop(const QString &screenType, const QVariantMap &properties);
 
     // A picture for a person to look at, only when MURVO_SCREENSHOT_DIR is set.
     void saveScreenshot(const QString &name);

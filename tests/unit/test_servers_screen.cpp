@@ -91,11 +91,12 @@ private:
         return names;
     }
 
-    // What the view does when the screen on top of it closes again.
+    // The server's screen that the list opened, closed again.
     static void returnFromServerScreen(ScreenHarness &harness)
     {
-        harness.screen()->setVisible(false);
-        harness.screen()->setVisible(true);
+        QCOMPARE(harness.stackDepth(), 2);
+        harness.popPushed();
+        QCOMPARE(harness.stackDepth(), 1);
     }
 
 private slots:
@@ -221,6 +222,10 @@ private slots:
         harness.click(harness.findVisible("serverRow0"));
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened.at(0), (QVariantList{qint64(3), QString()}));
+        // Back from that server, the list reloads (still answered).
+        returnFromServerScreen(harness);
+        QTRY_VERIFY(!state->loading());
+        QVERIFY(waitForRequestsToEnd());
 
         failing = true;
         harness.click(harness.findVisible("refreshButton"));
@@ -323,7 +328,14 @@ private slots:
         QCOMPARE(mine.size(), 1);
         QCOMPARE(mine.at(0).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Gita in Montagna"));
         QCOMPARE(opened.at(0), (QVariantList{mine.at(0).toMap().value(QStringLiteral("id")).toInteger(), QStringLiteral("Gita in Montagna")}));
-        QVERIFY(harness.findVisible("emptyText")); // nothing reloads while the server shows
+        // The server's screen is on top, opened with the same two values.
+        QCOMPARE(harness.pushes().size(), 1);
+        const QVariantMap pushed = harness.pushes().at(0).toMap();
+        QVERIFY(pushed.value("url").toString().endsWith(QStringLiteral("/ServerScreen.qml")));
+        QCOMPARE(pushed.value("properties").toMap(),
+                 (QVariantMap{{"serverId", opened.at(0).at(0)}, {"name", QStringLiteral("Gita in Montagna")}}));
+        QVERIFY(waitForRequestsToEnd());
+        QCOMPARE(state->servers()->count(), 0); // nothing reloads while the server shows
 
         returnFromServerScreen(harness);
         QTRY_COMPARE(shownNames(harness), QStringList{"Gita in Montagna"});
@@ -349,11 +361,12 @@ private slots:
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened.at(0), (QVariantList{server, QString()}));
         QCOMPARE(loadingWhenOpened, QList<bool>{true});
-        QTRY_COMPARE(shownNames(harness), QStringList{"Cucina"});
+        QTRY_COMPARE(state->servers()->count(), 1);
 
         QVERIFY(waitForRequestsToEnd());
         QSignalSpy loads(state, &ServersScreenState::loadingChanged);
         returnFromServerScreen(harness);
+        QCOMPARE(shownNames(harness), QStringList{"Cucina"});
         QVERIFY(waitForRequestsToEnd());
         QCOMPARE(loads.size(), 0);
     }

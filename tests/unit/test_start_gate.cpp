@@ -74,7 +74,7 @@ private slots:
         QObject *navigation = holder->property("navigation").value<QObject *>();
         QVERIFY(navigation);
         const QVariantList screens = navigation->property("screens").value<QJSValue>().toVariant().toList();
-        QCOMPARE(screens.size(), 5);
+        QCOMPARE(screens.size(), 6);
         for (const QVariant &screen : screens) {
             const QUrl url = screen.toUrl();
             QQmlComponent component(&engine, url);

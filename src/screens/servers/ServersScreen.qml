@@ -9,6 +9,7 @@ Rectangle {
 
     ServersScreenState {
         id: serversState
+        onServerOpened: (serverId, name) => Navigation.push(Navigation.serverScreen, { serverId: serverId, name: name })
     }
 
     // Back from a server screen opened from here: the state knows whether the list reloads.

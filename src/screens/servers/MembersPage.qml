@@ -1,0 +1,50 @@
+import QtQuick
+import Murvo
+
+// The "Membri" page of a server: every member in the service's order, green when online; a
+// tap opens the member's sheet.
+Item {
+    id: page
+
+    // Rows: title, subtitle, online, avatarLetter.
+    required property var rows
+    required property bool refreshing
+
+    signal refresh()
+    signal memberTapped(int index)
+
+    ListView {
+        id: list
+        objectName: "memberList"
+        anchors.fill: parent
+        model: page.rows
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragOverBounds
+
+        delegate: ListTile {
+            id: tile
+            required property int index
+            required title
+            required subtitle
+            required property bool online
+            required property string avatarLetter
+
+            objectName: "memberRow" + index
+            leading: LetterAvatar {
+                objectName: "memberAvatar"
+                letter: tile.avatarLetter
+                color: tile.online ? onlineGreen : Theme.primaryContainer
+                foreground: tile.online ? onlineGreenText : Theme.onPrimaryContainer
+            }
+            onClicked: page.memberTapped(index)
+        }
+    }
+
+    PullToRefresh {
+        objectName: "membersPull"
+        anchors.fill: list
+        target: list
+        refreshing: page.refreshing
+        onRefresh: page.refresh()
+    }
+}

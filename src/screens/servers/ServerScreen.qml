@@ -1,0 +1,208 @@
+import QtQuick
+import QtQml.Models
+import QtQuick.Templates as T
+import Murvo
+
+// One server, full window: its channels and its members on two pages that a tap on a tab or
+// a swipe switches; from here a channel opens, a channel is made, an invite code is made and
+// the server is left.
+Rectangle {
+    id: root
+
+    required property var serverId
+    // Shown until the server's own name arrives; may be empty.
+    required property string name
+
+    color: Theme.surface
+
+    ServerScreenState {
+        id: serverState
+        serverId: root.serverId
+        name: root.name
+        onInviteReady: code => root.openDialog(inviteDialog, { code: code })
+        onLeft: root.close()
+        onMemberSheetReady: (memberId, username) => {
+            const sheet = memberSheet.createObject(root, { memberId: memberId, username: username })
+            sheet.closed.connect(sheet.destroy)
+            sheet.open()
+        }
+    }
+
+    AppBar {
+        id: bar
+        width: parent.width
+        title: serverState.title
+        backVisible: root.T.StackView.index > 0
+        onBackClicked: root.T.StackView.view.pop()
+        IconButton {
+            objectName: "inviteButton"
+            iconName: "mail_outline"
+            toolTip: "Invita"
+            onClicked: serverState.invite()
+        }
+        IconButton {
+            objectName: "leaveButton"
+            iconName: "exit_to_app"
+            toolTip: "Esci"
+            onClicked: root.openDialog(leaveDialog, {})
+        }
+    }
+
+    PrimaryTabs {
+        id: tabs
+        objectName: "serverTabs"
+        anchors.top: bar.bottom
+        width: parent.width
+        model: ["Canali", "Membri"]
+        currentIndex: pager.currentIndex
+        onActivated: index => pager.currentIndex = index
+    }
+
+    Item {
+        id: body
+        anchors { top: tabs.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+
+        PlainText {
+            objectName: "errorText"
+            anchors.centerIn: parent
+            width: parent.width - 48
+            visible: serverState.errorText !== "" && !serverState.hasDetail
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: serverState.errorText
+            font: Typography.bodyLarge
+            color: Theme.onSurface
+        }
+
+        ProgressCircle {
+            objectName: "loadingIndicator"
+            anchors.centerIn: parent
+            visible: serverState.errorText === "" && !serverState.hasDetail
+            running: visible
+        }
+
+        // The two pages side by side; a swipe settles on one of them.
+        ListView {
+            id: pager
+            objectName: "pager"
+            anchors.fill: parent
+            visible: serverState.hasDetail
+            orientation: ListView.Horizontal
+            snapMode: ListView.SnapOneItem
+            highlightRangeMode: ListView.StrictlyEnforceRange
+            highlightMoveDuration: 250
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            model: ObjectModel {
+                ChannelListPage {
+                    objectName: "channelsPage"
+                    width: pager.width
+                    height: pager.height
+                    rows: serverState.channels
+                    refreshing: serverState.loading
+                    onRefresh: serverState.load()
+                    onNewChannel: root.openDialog(newChannelDialog, {})
+                    onOpenChannel: (channelId, name) => Navigation.push(Navigation.channelScreen, { channelId: channelId, name: name })
+                }
+                MembersPage {
+                    objectName: "membersPage"
+                    width: pager.width
+                    height: pager.height
+                    rows: serverState.members
+                    refreshing: serverState.loading
+                    onRefresh: serverState.load()
+                    onMemberTapped: index => serverState.openMemberSheet(index)
+                }
+            }
+        }
+    }
+
+    // Back to the screen that opened this one, from wherever the stack stands above it.
+    function close() {
+        const stack = root.T.StackView.view
+        const index = root.T.StackView.index
+        if (stack && index > 0)
+            stack.pop(stack.get(index - 1))
+    }
+
+    // Each opening makes a new dialog, so a field always starts empty.
+    function openDialog(component, properties) {
+        const dialog = component.createObject(root, properties)
+        dialog.closed.connect(dialog.destroy)
+        dialog.open()
+    }
+
+    Component {
+        id: newChannelDialog
+        AppDialog {
+            objectName: "newChannelDialog"
+            title: "Nuovo canale testuale"
+            confirmText: "Crea"
+            contentItem: FloatingTextField {
+                id: channelNameField
+                objectName: "channelNameField"
+                label: "Nome (a-z 0-9 _ -)"
+                placeholderText: "generale-2"
+                gapColor: Theme.surfaceContainerHigh
+                inputMethodHints: Qt.ImhNoAutoUppercase
+                focus: true
+            }
+            onAccepted: serverState.createChannel(channelNameField.text.trim())
+        }
+    }
+
+    Component {
+        id: inviteDialog
+        AppDialog {
+            id: dialog
+            objectName: "inviteDialog"
+            property string code
+            title: "Codice invito"
+            // Selectable, so that it can be copied.
+            contentItem: PlainTextArea {
+                objectName: "inviteCode"
+                text: dialog.code
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                font: Typography.bodyLarge
+                color: Theme.onSurface
+                selectionColor: Theme.primary
+                selectedTextColor: Theme.onPrimary
+            }
+            footer: Item {
+                implicitHeight: 76
+                FilledButton {
+                    objectName: "dialogConfirm"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 24
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "OK"
+                    onClicked: dialog.accept()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: leaveDialog
+        AppDialog {
+            objectName: "leaveDialog"
+            title: "Uscire dal server?"
+            confirmText: "Esci"
+            onAccepted: serverState.leave()
+        }
+    }
+
+    Component {
+        id: memberSheet
+        MemberSheet {
+            objectName: "memberSheet"
+            roles: serverState.roles
+            onAssignPressed: (memberId, roleId) => serverState.assignRole(memberId, roleId)
+            onKickPressed: memberId => serverState.kick(memberId)
+            onBanPressed: memberId => serverState.ban(memberId)
+        }
+    }
+}

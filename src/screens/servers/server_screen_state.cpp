@@ -1,0 +1,248 @@
+#include "screens/servers/server_screen_state.h"
+
+#include <QCborArray>
+#include <QCborMap>
+
+#include <cmath>
+#include <optional>
+
+#include "chat/avatar.h"
+#include "client/api_client.h"
+#include "records/records.h"
+#include "screens/servers/channel_rows.h"
+
+namespace {
+
+const QString noTitle = QStringLiteral("Server");
+
+// What one load shows; neither part is shown without the other.
+struct ServerContents
+{
+    QCborMap detail;
+    QCborArray members;
+};
+
+// One client, the detail first and then the members: a server that refuses its detail is not
+// asked for its members.
+QCoro::Task<ServerContents> fetchContents(ApiClient &client, qint64 serverId)
+{
+    ServerContents contents;
+    contents.detail = co_await client.serverDetail(serverId);
+    contents.members = co_await client.serverMembers(serverId);
+    co_return contents;
+}
+
+// The roles the sheet offers. A role that could not be sent back (no integer id) fails the
+// whole list, like any other failure of the request.
+QCoro::Task<QCborArray> fetchOfferedRoles(ApiClient &client, qint64 serverId)
+{
+    const QCborArray all = co_await client.serverRoles(serverId);
+    QCborArray offered;
+    for (const QCborValue &role : all) {
+        if (records::isOne(role, u"is_everyone"))
+            continue;
+        (void)records::id(role);
+        offered.append(role);
+    }
+    co_return offered;
+}
+
+QVariant idVariant(const QCborValue &record)
+{
+    const QCborValue id = records::field(record, u"id");
+    return id.isInteger() ? QVariant::fromValue(id.toInteger()) : QVariant();
+}
+
+QString username(const QCborValue &member)
+{
+    return records::text(member, u"username");
+}
+
+QString memberSubtitle(const QCborValue &member)
+{
+    QString subtitle = records::isOne(member, u"online") ? QStringLiteral("Online") : QStringLiteral("Offline");
+    const QString roles = records::text(member, u"roles");
+    if (!roles.isEmpty())
+        subtitle += QStringLiteral(" · ") + roles;
+    return subtitle;
+}
+
+// An id the view handed back. It went out as an integer and may come back as a JS number;
+// anything that is not a whole number was never an id.
+std::optional<qint64> integerOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.0e15)
+            return qint64(number);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+ServerScreenState::ServerScreenState(QObject *parent)
+    : QObject(parent)
+    , m_channels(makeChannelRowModel(this))
+    , m_members(new RecordListModel(
+          {
+              {"memberId", idVariant},
+              {"title", [](const QCborValue &m) { return QVariant(QLatin1Char('@') + username(m)); }},
+              {"subtitle", [](const QCborValue &m) { return QVariant(memberSubtitle(m)); }},
+              {"online", [](const QCborValue &m) { return QVariant(records::isOne(m, u"online")); }},
+              {"avatarLetter", [](const QCborValue &m) { return QVariant(Avatar::letter(username(m))); }},
+          },
+          idVariant, this))
+    , m_roles(new RecordListModel(
+          {
+              {"roleId", idVariant},
+              {"name", [](const QCborValue &role) { return QVariant(records::text(role, u"name")); }},
+          },
+          idVariant, this))
+{
+    connect(&m_loads, &OperationRunner::busyChanged, this, &ServerScreenState::loadingChanged);
+}
+
+void ServerScreenState::setServerId(qint64 serverId)
+{
+    if (m_serverId == serverId)
+        return;
+    m_serverId = serverId;
+    emit serverIdChanged();
+}
+
+void ServerScreenState::setName(const QString &name)
+{
+    if (m_name == name)
+        return;
+    const QString before = title();
+    m_name = name;
+    emit nameChanged();
+    if (title() != before)
+        emit titleChanged();
+}
+
+QString ServerScreenState::title() const
+{
+    const QCborValue serverName = records::field(records::field(m_detail, u"server"), u"name");
+    const QString chosen = serverName.isUndefined() || serverName.isNull() ? m_name : records::toText(serverName);
+    return chosen.isEmpty() ? noTitle : chosen;
+}
+
+void ServerScreenState::load()
+{
+    setErrorText(QString());
+    const qint64 serverId = m_serverId;
+    m_loads.read([serverId](ApiClient &client) { return fetchContents(client, serverId); },
+                 [this](ServerContents contents) {
+                     const QString before = title();
+                     const bool hadDetail = hasDetail();
+                     m_detail = QCborValue(contents.detail);
+                     m_channels->replace(channelRows(m_detail, phoneChannelRules));
+                     m_members->replace(contents.members);
+                     if (!hadDetail)
+                         emit detailChanged();
+                     if (title() != before)
+                         emit titleChanged();
+                 },
+                 [this](const Failure &failure) { setErrorText(failure.text); });
+}
+
+void ServerScreenState::createChannel(const QString &text)
+{
+    const QString channelName = text.trimmed().toLower();
+    if (channelName.isEmpty())
+        return;
+    const qint64 serverId = m_serverId;
+    m_actions.act([serverId, channelName](ApiClient &client) { return client.createChannel(serverId, channelName); },
+                  [this](qint64) { load(); }, OperationRunner::refusalsToNotices);
+}
+
+void ServerScreenState::invite()
+{
+    const qint64 serverId = m_serverId;
+    m_actions.act([serverId](ApiClient &client) { return client.createInvite(serverId); },
+                  [this](QString code) { emit inviteReady(code); }, OperationRunner::refusalsToNotices);
+}
+
+void ServerScreenState::leave()
+{
+    const qint64 serverId = m_serverId;
+    m_actions.act([serverId](ApiClient &client) { return client.leaveServer(serverId); },
+                  [this](QCborMap) { emit left(); }, OperationRunner::refusalsToNotices);
+}
+
+void ServerScreenState::openMemberSheet(int row)
+{
+    const QCborValue member = m_members->at(row);
+    if (member.isUndefined())
+        return;
+    const QVariant memberId = idVariant(member);
+    const QString name = username(member);
+    const qint64 serverId = m_serverId;
+    m_roles->replace({});
+    m_reads.read([serverId](ApiClient &client) { return fetchOfferedRoles(client, serverId); },
+                 [this, memberId, name](QCborArray offered) {
+                     m_roles->replace(offered);
+                     emit memberSheetReady(memberId, name);
+                 },
+                 [this, memberId, name](const Failure &) {
+                     // The sheet still opens: kicking and banning need no role.
+                     m_roles->replace({});
+                     emit memberSheetReady(memberId, name);
+                 });
+}
+
+template <typename Work>
+void ServerScreenState::moderate(Work work)
+{
+    m_actions.act(std::move(work), [this](QCborMap) { load(); }, OperationRunner::refusalsToNotices);
+}
+
+void ServerScreenState::assignRole(const QVariant &memberId, const QVariant &roleId)
+{
+    const std::optional<qint64> member = integerOf(memberId);
+    const std::optional<qint64> role = integerOf(roleId);
+    if (!member || !role)
+        return;
+    const qint64 serverId = m_serverId;
+    moderate([serverId, role = *role, member = *member](ApiClient &client) {
+        return client.assignRole(serverId, role, member);
+    });
+}
+
+void ServerScreenState::kick(const QVariant &memberId)
+{
+    const std::optional<qint64> member = integerOf(memberId);
+    if (!member)
+        return;
+    const qint64 serverId = m_serverId;
+    moderate([serverId, member = *member](ApiClient &client) { return client.kickMember(serverId, member); });
+}
+
+void ServerScreenState::ban(const QVariant &memberId)
+{
+    const std::optional<qint64> member = integerOf(memberId);
+    if (!member)
+        return;
+    const qint64 serverId = m_serverId;
+    moderate([serverId, member = *member](ApiClient &client) { return client.banMember(serverId, member); });
+}
+
+void ServerScreenState::setErrorText(const QString &text)
+{
+    if (m_errorText == text)
+        return;
+    m_errorText = text;
+    emit errorTextChanged();
+}
