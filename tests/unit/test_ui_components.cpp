@@ -116,6 +116,9 @@ private slots:
     void appBarBackButton();
     void toolTipOpensWhereThereIsRoom_data();
     void toolTipOpensWhereThereIsRoom();
+    void bottomSheetClosesWithoutAnswer_data();
+    void bottomSheetClosesWithoutAnswer();
+    void dropDownShowsTheChosenItem();
 
     void gallery();
 };
@@ -350,7 +353,8 @@ void TestUiComponents::iconNamesDrawOneGlyph_data()
     // The names the screens use: a name the font does not know is drawn as plain text.
     for (const char *name : {"arrow_back", "chat_bubble_outline", "chat_bubble", "people_outline",
                              "people", "dns", "person_outline", "person", "logout",
-                             "warning_amber"})
+                             "warning_amber", "mail_outline", "exit_to_app", "tag", "add",
+                             "arrow_drop_down", "arrow_drop_up"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -379,6 +383,93 @@ void TestUiComponents::appBarBackButton()
     QSignalSpy backClicked(scene.root(), SIGNAL(backClicked()));
     scene.click(back);
     QCOMPARE(backClicked.count(), 1);
+}
+
+void TestUiComponents::bottomSheetClosesWithoutAnswer_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("tap on the scrim") << "tap" << true;
+    QTest::newRow("Escape") << "escape" << true;
+    QTest::newRow("long drag down") << "drag 200" << true;
+    QTest::newRow("short drag down") << "drag 20" << false;
+}
+
+// A sheet leaves on a tap outside it, on Escape or on a long drag down, and nothing inside it
+// is pressed on the way; a short drag springs back.
+void TestUiComponents::bottomSheetClosesWithoutAnswer()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, closes);
+
+    Scene scene(R"qml(Item {
+        width: 400; height: 500
+        property int presses: 0
+        BottomSheet {
+            id: sheet
+            objectName: "sheet"
+            PlainText { text: "Contenuto"; width: parent.width; height: 120 }
+            TextButton { text: "Fai"; onClicked: presses++ }
+        }
+    })qml", {400, 500});
+    QVERIFY(scene.ready());
+    QObject *sheet = scene.root()->findChild<QObject *>(QStringLiteral("sheet"));
+    QVERIFY(sheet);
+    QMetaObject::invokeMethod(sheet, "open");
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    QQuickItem *panel = findIn(scene.window().contentItem(), QStringLiteral("sheetPanel"));
+    QVERIFY(panel);
+    const qreal restingY = panel->y();
+    QCOMPARE(restingY + panel->height(), 500.0);
+
+    if (how == "tap") {
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, QPoint(200, 20));
+    } else if (how == "escape") {
+        QTest::keyClick(&scene.window(), Qt::Key_Escape);
+    } else {
+        const int distance = how.section(' ', 1).toInt();
+        const QPoint start = panel->mapToScene(QPointF(200, 20)).toPoint();
+        QTest::mousePress(&scene.window(), Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(&scene.window(), start + QPoint(0, distance * step / 10), 16);
+        QTest::mouseRelease(&scene.window(), Qt::LeftButton, {}, start + QPoint(0, distance), 16);
+    }
+    if (closes) {
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+    } else {
+        QTRY_COMPARE(panel->y(), restingY);
+        QVERIFY(sheet->property("opened").toBool());
+    }
+    QCOMPARE(scene.root()->property("presses").toInt(), 0);
+}
+
+// Nothing is chosen at first and nothing shows; a choice from the menu shows and gives its
+// value.
+void TestUiComponents::dropDownShowsTheChosenItem()
+{
+    Scene scene(R"qml(DropDownMenu {
+        width: 280
+        textRole: "name"
+        valueRole: "value"
+        model: ListModel {
+            ListElement { name: "Admin"; value: 2 }
+            ListElement { name: "Cuochi"; value: 3 }
+        }
+    })qml", {400, 400});
+    QVERIFY(scene.ready());
+    QQuickItem *dropDown = scene.root();
+    QSignalSpy activated(dropDown, SIGNAL(activated(int)));
+    QCOMPARE(dropDown->property("currentIndex").toInt(), -1);
+    QCOMPARE(scene.find("dropDownText")->property("text").toString(), QString());
+
+    scene.click(dropDown);
+    QQuickItem *item = nullptr;
+    QTRY_VERIFY((item = findIn(scene.window().contentItem(), QStringLiteral("dropDownItem1"))) && item->isVisible());
+    scene.click(item);
+    QTRY_COMPARE(scene.find("dropDownText")->property("text").toString(), QStringLiteral("Cuochi"));
+    QCOMPARE(dropDown->property("currentValue").toInt(), 3);
+    QCOMPARE(activated.count(), 1);
+    QTRY_VERIFY(!dropDown->property("popup").value<QObject *>()->property("visible").toBool());
 }
 
 // Every component in its usual states on one page. Saved as a PNG when MURVO_SCREENSHOT_DIR is
