@@ -56,8 +56,16 @@ Item {
         target: root.feed
         function onJumpToEnd() {
             root.jumpPending = true
-            Qt.callLater(root.jumpToEnd)
+            jumpLater.restart()
         }
+    }
+
+    // Not Qt.callLater: its call still runs when the list has been destroyed meanwhile (a pane
+    // replaced just as its first page arrived), and crashes there. A timer goes with the list.
+    Timer {
+        id: jumpLater
+        interval: 0
+        onTriggered: root.jumpToEnd()
     }
 
     function jumpToEnd() {
