@@ -55,6 +55,14 @@ Rectangle {
         }
     }
 
+    // The bar and the columns below share the panel colour: a thin line tells them apart.
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Desk.divider
+    }
+
     IconButton {
         id: createButton
         objectName: "createServerButton"

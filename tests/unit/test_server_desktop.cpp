@@ -218,6 +218,19 @@ private:
         QQuickItem *background = channelRow(channel)->property("background").value<QQuickItem *>();
         return background->property("color").value<QColor>() == Desk::selected();
     }
+    // Taps a channel's row once the column has laid it out.
+    void clickChannel(const QString &name)
+    {
+        QTRY_VERIFY(channelRow(name));
+        QVERIFY(waitForFrames(&m_scene->window()));
+        m_scene->click(channelRow(name));
+    }
+    void clickChip(const QString &name)
+    {
+        QTRY_VERIFY(chipNamed(name));
+        QVERIFY(waitForFrames(&m_scene->window()));
+        m_scene->click(chipNamed(name));
+    }
     QQuickItem *pane() const { return m_scene->findVisible(QStringLiteral("chatPane")); }
     QString paneIdentity() const { return pane() ? pane()->property("identity").toString() : QString(); }
     QQuickItem *inWindow(const char *name) const
@@ -288,6 +301,8 @@ private slots:
         QCOMPARE(serverNames(m_anna), (QStringList{"Alfa", "Beta"}));
         QCOMPARE(chipNames(), serverNames(m_anna));
         QCOMPARE(checkedChips(), QStringList{"Alfa"});
+        QVERIFY(QmlScene::find(chipNamed(QStringLiteral("Alfa")), QStringLiteral("chipCheck"), true));
+        QVERIFY(!QmlScene::find(chipNamed(QStringLiteral("Beta")), QStringLiteral("chipCheck"), true));
         QCOMPARE(state()->selectedServer(), m_alfa);
         QTRY_COMPARE(channelColumn(), (QStringList{"annunci", "CANALI TESTUALI", "generale"}));
         QVERIFY(highlighted(QStringLiteral("generale")));
@@ -306,12 +321,26 @@ private slots:
         m_scene->saveScreenshot(QStringLiteral("server-desktop"));
 
         QPointer<QQuickItem> first = pane();
-        m_scene->click(channelRow(QStringLiteral("annunci")));
+        clickChannel(QStringLiteral("annunci"));
         QTRY_COMPARE(paneIdentity(), QStringLiteral("ch-%1").arg(m_alfaAnnunci));
         QTRY_VERIFY(!first);
         QCOMPARE(pane()->property("title").toString(), QStringLiteral("#annunci"));
         QVERIFY(highlighted(QStringLiteral("annunci")));
         QVERIFY(!highlighted(QStringLiteral("generale")));
+    }
+
+    // A pane replaced just as its page arrived (the feed asked its list to jump to the end, and
+    // the jump waits for the list to be laid out) goes without the jump ever reaching it.
+    void paneReplacedAsItsPageArrives()
+    {
+        showAlfa();
+        QTRY_VERIFY(channelRow(QStringLiteral("annunci")));
+        QPointer<QQuickItem> first = pane();
+        QMetaObject::invokeMethod(first->property("feed").value<QObject *>(), "jumpToEnd");
+        state()->selectChannel(m_alfaAnnunci);
+        QTRY_VERIFY(!first);
+        QVERIFY(waitForFrames(&m_scene->window()));
+        QCOMPARE(paneIdentity(), QStringLiteral("ch-%1").arg(m_alfaAnnunci));
     }
 
     // Without servers, and until the first answers arrive (or when they fail), the bar reads
@@ -354,11 +383,11 @@ private slots:
     void retappingSelectedChipReloads()
     {
         showAlfa();
-        m_scene->click(channelRow(QStringLiteral("annunci")));
+        clickChannel(QStringLiteral("annunci"));
         QTRY_COMPARE(paneIdentity(), QStringLiteral("ch-%1").arg(m_alfaAnnunci));
 
         QSignalSpy detail(state(), &ServerDesktopState::hasDetailChanged);
-        m_scene->click(chipNamed(QStringLiteral("Alfa")));
+        clickChip(QStringLiteral("Alfa"));
         QVERIFY(!state()->hasDetail());
         QVERIFY(!state()->hasSelectedChannel());
         QVERIFY(state()->pane()->empty());
@@ -464,7 +493,7 @@ private slots:
         QCOMPARE(letters, (QStringList{"A", "?", "B", "C", "D"}));
         m_scene->saveScreenshot(QStringLiteral("server-desktop-odd"));
 
-        m_scene->click(chipNamed(QStringLiteral("Vuoto")));
+        clickChip(QStringLiteral("Vuoto"));
         QTRY_VERIFY(state()->hasDetail());
         QTRY_COMPARE(channelColumn(), QStringList{"TESTO"});
         QVERIFY(!state()->hasSelectedChannel());
@@ -492,9 +521,9 @@ private slots:
 
         QVERIFY(showDesktop());
         QTRY_COMPARE(paneIdentity(), QStringLiteral("ch-13"));
-        m_scene->click(channelRow(QStringLiteral("regole")));
+        clickChannel(QStringLiteral("regole"));
         QTRY_COMPARE(paneIdentity(), QStringLiteral("ch-11"));
-        m_scene->click(channelRow(QStringLiteral("libero")));
+        clickChannel(QStringLiteral("libero"));
         QTRY_COMPARE(paneIdentity(), QStringLiteral("ch-13"));
         QPointer<QQuickItem> libero = pane();
 
@@ -553,7 +582,7 @@ private slots:
 
         QVERIFY(showDesktop());
         QTRY_COMPARE(service.asked("servers/1"), 1);
-        m_scene->click(chipNamed(secondTap));
+        clickChip(secondTap);
         QTRY_COMPARE(paneIdentity(), pane);
         // The late answers reach the workspace after the later ones were shown.
         QTRY_COMPARE(service.asked("servers/1/members"), secondTap == QStringLiteral("Lento") ? 2 : 1);
