@@ -442,6 +442,47 @@ private slots:
         QCOMPARE(shownChannelPage(harness), (QStringList{"Nuovo canale", "uno"}));
     }
 
+    // Pulling either page far enough reloads the server, detail then members; a short pull
+    // springs back and asks for nothing.
+    void pullReloadsEitherPage_data()
+    {
+        QTest::addColumn<bool>("members");
+        QTest::newRow("Canali") << false;
+        QTest::newRow("Membri") << true;
+    }
+
+    void pullReloadsEitherPage()
+    {
+        QFETCH(bool, members);
+
+        ScriptedService service;
+        service.answer("servers/7", R"({"server":{"name":"Cucina"},"channels":[{"id":1,"name":"uno"}]})");
+        service.answer("servers/7/members", R"({"members":[{"id":1,"username":"sara"}]})");
+        ScreenHarness harness(QStringLiteral("Item"));
+        QQuickItem *screen = openServer(harness, 7);
+        QVERIFY(screen);
+        if (members)
+            QVERIFY(showMembers(harness));
+        QQuickItem *list = harness.findVisible(members ? "memberList" : "channelList", screen);
+        QVERIFY(list);
+        QVERIFY(waitForRequestsToEnd());
+        service.forget();
+
+        auto drag = [&](int distance) {
+            const QPoint start = list->mapToScene(QPointF(list->width() / 2, 40)).toPoint();
+            QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, start);
+            for (int step = 1; step <= 20; ++step)
+                QTest::mouseMove(harness.window(), start + QPoint(0, distance * step / 20), 16);
+            QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, distance), 16);
+            QTRY_COMPARE(list->property("verticalOvershoot").toReal(), 0.0);
+        };
+        drag(30);
+        QVERIFY(waitForRequestsToEnd());
+        QCOMPARE(service.routes(), QList<QByteArray>());
+        drag(300);
+        QTRY_COMPARE(service.routes(), (QList<QByteArray>{"servers/7", "servers/7/members"}));
+    }
+
     // Presence and roles in each member's row, as records may carry them.
     void memberRows()
     {
