@@ -252,11 +252,11 @@ private:
     {
         harness.click(row);
         QObject *sheet = nullptr;
-        QTest::qWaitFor([&] {
+        const bool opened = QTest::qWaitFor([&] {
             sheet = screen->findChild<QObject *>(QStringLiteral("memberSheet"));
             return sheet && sheet->property("opened").toBool();
         });
-        return sheet && sheet->property("opened").toBool() ? sheet : nullptr;
+        return opened ? sheet : nullptr;
     }
 
 private slots:
@@ -789,10 +789,11 @@ private slots:
             QVERIFY(harness.findVisible("kickButton")->isEnabled());
             QVERIFY(harness.findVisible("banButton")->isEnabled());
 
+            harness.saveScreenshot(QStringLiteral("server-member-sheet-") + QTest::currentDataTag());
             if (!offered.isEmpty()) {
                 harness.click(dropDown);
                 QTRY_VERIFY(harness.findVisible("dropDownItem1"));
-                harness.saveScreenshot(QStringLiteral("server-member-sheet"));
+                harness.saveScreenshot(QStringLiteral("server-member-sheet-menu"));
                 harness.click(harness.findVisible("dropDownItem1"));
                 QTRY_COMPARE(textOf(harness.findVisible("dropDownText", dropDown)), offered.at(1));
                 QVERIFY(assign->isEnabled());
