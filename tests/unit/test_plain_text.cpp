@@ -232,6 +232,19 @@ private:
             return TestResponse::json(200, "{\"incoming\":[{\"id\":2,\"username\":" + h + "}],\"outgoing\":[{\"id\":3,\"username\":"
                                                + h + "}]}");
         }
+        // One server with a channel outside the categories, one inside, and one member.
+        if (target.contains("servers/7/members"))
+            return TestResponse::json(200, "{\"members\":[{\"id\":2,\"username\":" + h + ",\"online\":1,\"roles\":" + h + "}]}");
+        if (target.contains("servers/7/roles"))
+            return TestResponse::json(200, "{\"roles\":[{\"id\":3,\"name\":" + h + ",\"is_everyone\":0}]}");
+        if (target.contains("servers/7")) {
+            return TestResponse::json(200, "{\"server\":{\"id\":7,\"name\":" + h + "},\"channels\":[{\"id\":11,\"name\":" + h
+                                               + ",\"topic\":" + h + ",\"category_id\":null},{\"id\":12,\"name\":" + h
+                                               + ",\"topic\":" + h + ",\"category_id\":9}],\"categories\":[{\"id\":9,\"name\":" + h
+                                               + "}]}");
+        }
+        if (target.contains("servers"))
+            return TestResponse::json(200, "{\"servers\":[{\"id\":7,\"name\":" + h + "}]}");
         if (target.contains("friends/blocked"))
             return TestResponse::json(200, "{\"blocked\":[{\"id\":4,\"username\":" + h + "}]}");
         if (target.contains("friends"))
@@ -477,6 +490,76 @@ private slots:
         notices.clear();
         QMetaObject::invokeMethod(state, "newDm", Q_ARG(QString, QStringLiteral("mario")));
         QTRY_COMPARE(lastNotice(notices), text);
+
+        expectPlainAndQuiet(&scene.engine(), &scene.window());
+    }
+
+    // The phone's server screens: the server list, a server's channels, categories and
+    // members, the member sheet with its roles, and a refused new channel.
+    void serverScreens_data() { hostileRows(); }
+    void serverScreens()
+    {
+        QFETCH(QString, text);
+        m_hostile = text;
+        {
+            ScreenHarness harness(QStringLiteral("ServersScreen"));
+            QTRY_COMPARE(visibleTexts(harness.screen(), QStringLiteral("tileTitle")), QStringList({text}));
+            expectPlainAndQuiet(qmlEngine(harness.screen()), harness.window());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        m_server.clearRequests();
+
+        QmlScene scene("ServerScreen { serverId: 7; name: \"\" }", QSize(420, 760));
+        QVERIFY(scene.ready());
+        QQuickItem *content = scene.window().contentItem();
+        QTRY_COMPARE(visibleTexts(scene.findVisible(QStringLiteral("channelsPage")), QStringLiteral("tileTitle")),
+                     QStringList({text, text}));
+        QCOMPARE(textOf(scene.findVisible(QStringLiteral("appBarTitle"))), text);
+        QCOMPARE(visibleTexts(scene.findVisible(QStringLiteral("channelsPage")), QStringLiteral("tileSubtitle")),
+                 QStringList({text, text}));
+        QVERIFY(scene.findVisible(QStringLiteral("channelHeading")));
+
+        QObject *state = childOfClass(scene.root(), "ServerScreenState");
+        QVERIFY(state);
+        QSignalSpy notices(Notices::instance(), &Notices::shown);
+        QMetaObject::invokeMethod(state, "createChannel", Q_ARG(QString, QStringLiteral("nuovo")));
+        QTRY_COMPARE(lastNotice(notices), text);
+
+        QMetaObject::invokeMethod(state, "openMemberSheet", Q_ARG(int, 0));
+        QTRY_VERIFY(findUnder(content, QStringLiteral("memberSheetTitle")));
+        QCOMPARE(textOf(findUnder(content, QStringLiteral("memberSheetTitle"))), QStringLiteral("@") + text);
+        QQuickItem *dropDown = findUnder(content, QStringLiteral("roleDropDown"));
+        QVERIFY(dropDown);
+        QTRY_VERIFY(dropDown->isVisible() && dropDown->width() > 0);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {},
+                          dropDown->mapToScene(QPointF(dropDown->width() / 2, dropDown->height() / 2)).toPoint());
+        QTRY_VERIFY(findUnder(content, QStringLiteral("dropDownItem0")));
+        QList<QQuickItem *> texts;
+        collectTextItems(findUnder(content, QStringLiteral("dropDownItem0")), texts);
+        QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [&](QQuickItem *item) { return textOf(item) == text; }));
+
+        expectPlainAndQuiet(&scene.engine(), &scene.window());
+    }
+
+    // The desktop's server workspace: the server chip, channel column, pane and member column.
+    void serverDesktop_data() { hostileRows(); }
+    void serverDesktop()
+    {
+        QFETCH(QString, text);
+        m_hostile = text;
+        QmlScene scene("ServerDesktop {}", QSize(1100, 700));
+        QVERIFY(scene.ready());
+        QTRY_VERIFY(scene.findVisible(QStringLiteral("chatPane")));
+        QQuickItem *pane = scene.findVisible(QStringLiteral("chatPane"));
+        QTRY_VERIFY(findUnder(pane, QStringLiteral("messageBody")));
+
+        QCOMPARE(textOf(scene.findVisible(QStringLiteral("serverChip"))), text);
+        QCOMPARE(visibleTexts(scene.root(), QStringLiteral("channelName")), QStringList({text, text}));
+        QCOMPARE(textOf(findUnder(pane, QStringLiteral("paneTitle"))), QStringLiteral("#") + text);
+        QCOMPARE(textOf(findUnder(pane, QStringLiteral("paneTopic"))), text);
+        QCOMPARE(textOf(findUnder(pane, QStringLiteral("messageBody"))), text);
+        QCOMPARE(visibleTexts(scene.root(), QStringLiteral("memberName")), QStringList({QStringLiteral("@") + text}));
 
         expectPlainAndQuiet(&scene.engine(), &scene.window());
     }
