@@ -57,8 +57,21 @@ QStringList install()
 
 } // namespace
 
+// The fonts are a big resource inside the static library: no code refers to its object file, so
+// the linker would leave it out unless it is named here. (Outside any namespace, as the macro
+// declares the resource's function where it stands.)
+static void loadFontResource()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(murvo_fonts);
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
 QStringList registerFonts(const QList<BundledFont> &fonts)
 {
+    loadFontResource();
     QStringList problems;
     for (const BundledFont &font : fonts) {
         if (QString problem = registerFont(font); !problem.isEmpty())

@@ -11,21 +11,6 @@
 
 namespace {
 
-std::optional<qint64> integerId(const QCborValue &record)
-{
-    const QCborValue id = records::field(record, u"id");
-    if (!id.isInteger())
-        return std::nullopt;
-    return id.toInteger();
-}
-
-QVariant idVariant(const QCborValue &record)
-{
-    if (const std::optional<qint64> id = integerId(record))
-        return QVariant::fromValue(*id);
-    return {};
-}
-
 // An id handed over by a view: only a whole number names a server or a channel.
 std::optional<qint64> idFromView(const QVariant &value)
 {
@@ -77,10 +62,10 @@ ServerDesktopState::ServerDesktopState(QObject *parent)
     : QObject(parent)
     , m_servers(new RecordListModel(
           {
-              {"serverId", idVariant},
+              {"serverId", records::idVariant},
               {"name", [](const QCborValue &server) { return QVariant(records::text(server, u"name")); }},
           },
-          idVariant, this))
+          records::idVariant, this))
     , m_channels(makeChannelRowModel(this))
     , m_online(makeMemberModel(this))
     , m_offline(makeMemberModel(this))
@@ -107,7 +92,7 @@ void ServerDesktopState::loadServers()
             if (m_server || loaded.servers.isEmpty())
                 return;
             // A first server without an integer id could never be loaded: nothing is selected.
-            if (const std::optional<qint64> first = integerId(loaded.servers.first())) {
+            if (const std::optional<qint64> first = records::optionalId(loaded.servers.first())) {
                 choose(*first);
                 loadServer();
             }
@@ -196,7 +181,7 @@ void ServerDesktopState::applyServer(const QCborValue &detail, const QCborArray 
     std::optional<qint64> kept;
     std::optional<qint64> first;
     for (const QCborValue &channel : channels) {
-        const std::optional<qint64> id = integerId(channel);
+        const std::optional<qint64> id = records::optionalId(channel);
         if (!id)
             continue;
         if (!first)
@@ -245,7 +230,7 @@ void ServerDesktopState::updatePane()
     if (m_detail && m_channel) {
         // When the service repeats an id, the last channel with it is the one shown.
         for (const QCborValue &channel : records::list(*m_detail, u"channels")) {
-            if (integerId(channel) == m_channel)
+            if (records::optionalId(channel) == m_channel)
                 shown = channel;
         }
     }

@@ -9,14 +9,6 @@
 
 namespace {
 
-std::optional<qint64> integerId(const QCborValue &message)
-{
-    const QCborValue id = records::field(message, u"id");
-    if (!id.isInteger())
-        return std::nullopt;
-    return id.toInteger();
-}
-
 QCoro::Task<> nothingToDo()
 {
     co_return;
@@ -65,7 +57,7 @@ QCoro::Task<QList<QCborValue>> fetchNewest(ApiClient &client, ConversationCalls 
     QList<QCborValue> fetched;
     std::optional<qint64> oldest;
     for (const QCborValue &message : page) {
-        if (const std::optional<qint64> id = integerId(message)) {
+        if (const std::optional<qint64> id = records::optionalId(message)) {
             fetched.append(message);
             oldest = oldest ? std::min(*oldest, *id) : *id;
         }
@@ -79,7 +71,7 @@ QCoro::Task<QList<QCborValue>> fetchNewest(ApiClient &client, ConversationCalls 
         QList<QCborValue> older;
         const qint64 boundary = *oldest;
         for (const QCborValue &message : page) {
-            const std::optional<qint64> id = integerId(message);
+            const std::optional<qint64> id = records::optionalId(message);
             if (id && *id < boundary) {
                 older.append(message);
                 oldest = std::min(*oldest, *id);
@@ -269,9 +261,9 @@ QCoro::Task<> MessageFeed::olderLoad()
             older.reserve(page.messages.size());
             std::optional<qint64> head;
             if (!m_messages->isEmpty())
-                head = integerId(m_messages->at(0));
+                head = records::optionalId(m_messages->at(0));
             for (const QCborValue &message : std::as_const(page.messages)) {
-                const std::optional<qint64> id = integerId(message);
+                const std::optional<qint64> id = records::optionalId(message);
                 if (head && id && *id >= *head)
                     continue;
                 older.append(message);
@@ -303,7 +295,7 @@ void MessageFeed::appendNewer(const QList<QCborValue> &fetched)
     const std::optional<qint64> newest = m_messages->newestId();
     QList<QCborValue> newer;
     for (const QCborValue &message : fetched) {
-        if (!newest || *integerId(message) > *newest)
+        if (!newest || *records::optionalId(message) > *newest)
             newer.append(message);
     }
     if (newer.isEmpty())

@@ -22,6 +22,21 @@ qint64 id(const QCborValue &record, QStringView key)
     return value.toInteger();
 }
 
+std::optional<qint64> optionalId(const QCborValue &record, QStringView key)
+{
+    const QCborValue value = field(record, key);
+    if (!value.isInteger())
+        return std::nullopt;
+    return value.toInteger();
+}
+
+QVariant idVariant(const QCborValue &record)
+{
+    if (const std::optional<qint64> value = optionalId(record))
+        return QVariant::fromValue(*value);
+    return {};
+}
+
 QString toText(const QCborValue &value, const QString &fallback)
 {
     switch (value.type()) {

@@ -3,6 +3,9 @@
 #include <QCborArray>
 #include <QCborValue>
 #include <QString>
+#include <QVariant>
+
+#include <optional>
 
 // The reading rules for the records the service sends. Records stay the decoded JSON values;
 // a key is read when its value is needed. A record that is not an object reads as an empty one.
@@ -13,6 +16,12 @@ QCborValue field(const QCborValue &record, QStringView key);
 
 // An id: a JSON integer. Anything else (missing, 12.0, "12") throws RecordError.
 qint64 id(const QCborValue &record, QStringView key = u"id");
+
+// An id where a record may lack one and is still shown (a row that cannot be acted on):
+// the JSON integer, or nothing for anything else.
+std::optional<qint64> optionalId(const QCborValue &record, QStringView key = u"id");
+// A record's "id" for a list model's role or key: the id, or an invalid QVariant.
+QVariant idVariant(const QCborValue &record);
 
 // Text shown to the user: a string unchanged, a number as its digits, true/false as words;
 // missing or null (or an object or array) gives fallback.

@@ -13,14 +13,6 @@
 
 namespace {
 
-std::optional<qint64> integerAt(const QCborValue &record, QStringView key)
-{
-    const QCborValue value = records::field(record, key);
-    if (!value.isInteger())
-        return std::nullopt;
-    return value.toInteger();
-}
-
 // Keys stay unique even when the service repeats an id: the second "c7" becomes "c7:1".
 class KeyMaker
 {
@@ -46,7 +38,7 @@ QCborArray channelRows(const QCborValue &detail, ChannelListRules rules)
     std::vector<QCborValue> uncategorised;
     std::map<qint64, std::vector<QCborValue>> byCategory;
     for (const QCborValue &channel : channels) {
-        if (!integerAt(channel, u"id"))
+        if (!records::optionalId(channel, u"id"))
             continue;
         const QCborValue category = records::field(channel, u"category_id");
         if (category.isNull() || category.isUndefined()) {
@@ -63,7 +55,7 @@ QCborArray channelRows(const QCborValue &detail, ChannelListRules rules)
     KeyMaker keys;
     QCborArray rows;
     auto addChannel = [&](const QCborValue &channel) {
-        const qint64 id = *integerAt(channel, u"id");
+        const qint64 id = *records::optionalId(channel, u"id");
         rows.append(QCborMap{{QStringLiteral("kind"), QStringLiteral("channel")},
                              {QStringLiteral("key"), keys.make(u'c', id)},
                              {QStringLiteral("id"), id},
@@ -74,7 +66,7 @@ QCborArray channelRows(const QCborValue &detail, ChannelListRules rules)
     for (const QCborValue &channel : uncategorised)
         addChannel(channel);
     for (const QCborValue &category : categories) {
-        const std::optional<qint64> id = integerAt(category, u"id");
+        const std::optional<qint64> id = records::optionalId(category, u"id");
         rows.append(QCborMap{{QStringLiteral("kind"), QStringLiteral("heading")},
                              {QStringLiteral("key"), keys.make(u'h', id)},
                              {QStringLiteral("name"), records::text(category, u"name")}});
@@ -100,7 +92,7 @@ RecordListModel *makeChannelRowModel(QObject *parent)
             {"key", textRole(u"key")},
             {"channelId",
              [](const QCborValue &row) {
-                 const std::optional<qint64> id = integerAt(row, u"id");
+                 const std::optional<qint64> id = records::optionalId(row, u"id");
                  return id ? QVariant::fromValue(*id) : QVariant();
              }},
             {"name", textRole(u"name")},

@@ -47,12 +47,6 @@ QCoro::Task<QCborArray> fetchOfferedRoles(ApiClient &client, qint64 serverId)
     co_return offered;
 }
 
-QVariant idVariant(const QCborValue &record)
-{
-    const QCborValue id = records::field(record, u"id");
-    return id.isInteger() ? QVariant::fromValue(id.toInteger()) : QVariant();
-}
-
 QString username(const QCborValue &member)
 {
     return records::text(member, u"username");
@@ -96,19 +90,19 @@ ServerScreenState::ServerScreenState(QObject *parent)
     , m_channels(makeChannelRowModel(this))
     , m_members(new RecordListModel(
           {
-              {"memberId", idVariant},
+              {"memberId", records::idVariant},
               {"title", [](const QCborValue &m) { return QVariant(QLatin1Char('@') + username(m)); }},
               {"subtitle", [](const QCborValue &m) { return QVariant(memberSubtitle(m)); }},
               {"online", [](const QCborValue &m) { return QVariant(records::isOne(m, u"online")); }},
               {"avatarLetter", [](const QCborValue &m) { return QVariant(Avatar::letter(username(m))); }},
           },
-          idVariant, this))
+          records::idVariant, this))
     , m_roles(new RecordListModel(
           {
-              {"roleId", idVariant},
+              {"roleId", records::idVariant},
               {"name", [](const QCborValue &role) { return QVariant(records::text(role, u"name")); }},
           },
-          idVariant, this))
+          records::idVariant, this))
 {
     connect(&m_loads, &OperationRunner::busyChanged, this, &ServerScreenState::loadingChanged);
 }
@@ -187,7 +181,7 @@ void ServerScreenState::openMemberSheet(int row)
     const QCborValue member = m_members->at(row);
     if (member.isUndefined())
         return;
-    const QVariant memberId = idVariant(member);
+    const QVariant memberId = records::idVariant(member);
     const QString name = username(member);
     const qint64 serverId = m_serverId;
     m_roles->replace({});

@@ -10,21 +10,6 @@
 
 namespace {
 
-std::optional<qint64> idOf(const QCborValue &server)
-{
-    const QCborValue id = records::field(server, u"id");
-    if (!id.isInteger())
-        return std::nullopt;
-    return id.toInteger();
-}
-
-QVariant idVariant(const QCborValue &server)
-{
-    if (const std::optional<qint64> id = idOf(server))
-        return QVariant::fromValue(*id);
-    return {};
-}
-
 QString nameOf(const QCborValue &server)
 {
     return records::text(server, u"name");
@@ -36,11 +21,11 @@ ServersScreenState::ServersScreenState(QObject *parent)
     : QObject(parent)
     , m_servers(new RecordListModel(
           {
-              {"serverId", idVariant},
+              {"serverId", records::idVariant},
               {"name", [](const QCborValue &server) { return QVariant(nameOf(server)); }},
               {"avatarLetter", [](const QCborValue &server) { return QVariant(Avatar::letter(nameOf(server))); }},
           },
-          idVariant, this))
+          records::idVariant, this))
 {
     connect(&m_loads, &OperationRunner::busyChanged, this, &ServersScreenState::loadingChanged);
 }
@@ -56,7 +41,7 @@ void ServersScreenState::load()
 void ServersScreenState::open(int row)
 {
     const QCborValue server = m_servers->at(row);
-    if (const std::optional<qint64> id = idOf(server))
+    if (const std::optional<qint64> id = records::optionalId(server))
         openServer(*id, nameOf(server), true);
 }
 

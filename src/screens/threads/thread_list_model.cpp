@@ -5,33 +5,23 @@
 
 namespace {
 
-QVariant idVariant(const QCborValue &thread)
-{
-    if (const std::optional<qint64> id = ThreadListModel::idOf(thread))
-        return QVariant::fromValue(*id);
-    return {};
-}
-
 } // namespace
 
 ThreadListModel::ThreadListModel(QObject *parent)
     : RecordListModel(
           {
-              {"threadId", idVariant},
+              {"threadId", records::idVariant},
               {"label", [](const QCborValue &thread) { return QVariant(threadLabel(thread)); }},
               {"avatarLetter", [](const QCborValue &thread) { return QVariant(threadAvatarLetter(thread)); }},
               {"preview", [](const QCborValue &thread) { return QVariant(records::text(thread, u"preview")); }},
           },
-          idVariant, parent)
+          records::idVariant, parent)
 {
 }
 
 std::optional<qint64> ThreadListModel::idOf(const QCborValue &thread)
 {
-    const QCborValue id = records::field(thread, u"id");
-    if (!id.isInteger())
-        return std::nullopt;
-    return id.toInteger();
+    return records::optionalId(thread);
 }
 
 bool ThreadListModel::contains(qint64 id) const
