@@ -184,3 +184,13 @@ void ScreenHarness::saveScreenshot(const QString &name)
     QDir().mkpath(folder);
     m_window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
+
+bool ScreenHarness::pullDown(QQuickItem *list, int distance)
+{
+    const QPoint start = list->mapToScene(QPointF(list->width() / 2, 40)).toPoint();
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, start);
+    for (int step = 1; step <= 20; ++step)
+        QTest::mouseMove(window(), start + QPoint(0, distance * step / 20), 16);
+    QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, distance), 16);
+    return QTest::qWaitFor([list] { return list->property("verticalOvershoot").toReal() == 0.0; });
+}

@@ -43,6 +43,10 @@ public:
     // The screen opened, or null.
     QQuickItem *openOnTop(const QString &screenType, const QVariantMap &properties);
 
+    // Pulls the list down by `distance` pixels with the mouse, as a finger would, and waits
+    // until it has sprung back; false if it never settles.
+    bool pullDown(QQuickItem *list, int distance);
+
     // A picture for a person to look at, only when MURVO_SCREENSHOT_DIR is set.
     void saveScreenshot(const QString &name);
 

@@ -468,18 +468,10 @@ private slots:
         QVERIFY(waitForRequestsToEnd());
         service.forget();
 
-        auto drag = [&](int distance) {
-            const QPoint start = list->mapToScene(QPointF(list->width() / 2, 40)).toPoint();
-            QTest::mousePress(harness.window(), Qt::LeftButton, Qt::NoModifier, start);
-            for (int step = 1; step <= 20; ++step)
-                QTest::mouseMove(harness.window(), start + QPoint(0, distance * step / 20), 16);
-            QTest::mouseRelease(harness.window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, distance), 16);
-            QTRY_COMPARE(list->property("verticalOvershoot").toReal(), 0.0);
-        };
-        drag(30);
+        QVERIFY(harness.pullDown(list, 30));
         QVERIFY(waitForRequestsToEnd());
         QCOMPARE(service.routes(), QList<QByteArray>());
-        drag(300);
+        QVERIFY(harness.pullDown(list, 300));
         QTRY_COMPARE(service.routes(), (QList<QByteArray>{"servers/7", "servers/7/members"}));
     }
 
