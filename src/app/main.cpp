@@ -25,6 +25,8 @@ int main(int argc, char *argv[])
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationVersion(QStringLiteral(MURVO_VERSION));
+    // The installed desktop entry's id (packaging/), so the desktop matches the window to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(MURVO_APP_ID));
 
     if (!settings.caFile.isEmpty() && !trustExtraCaFile(settings.caFile)) {
         std::fprintf(stderr, "murvo: no PEM certificate in %s\n", qPrintable(settings.caFile));
