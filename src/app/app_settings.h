@@ -11,6 +11,7 @@ struct AppSettings
 
     QString host = QString::fromLatin1(defaultHost); // host[:port] of the chat service
     QString caFile;                                  // extra CA certificates (PEM) to trust
+    bool notifications = true; // desktop notifications of messages that arrive in the background
 
     std::chrono::milliseconds attemptTimeout{15000};   // one request attempt
     std::chrono::milliseconds tokenReadTimeout{10000}; // reading the stored session at start

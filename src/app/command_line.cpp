@@ -20,7 +20,10 @@ CommandLineOutcome parseCommandLine(const QStringList &arguments, AppSettings &s
                                     QStringLiteral("PEM file of extra CA certificates to trust, "
                                                    "besides the system's (env MURVO_CA_FILE)."),
                                     QStringLiteral("file"));
-    parser.addOptions({help, version, host, caFile});
+    const QCommandLineOption noNotifications(QStringLiteral("no-notifications"),
+                                             QStringLiteral("Show no desktop notifications of new messages "
+                                                            "(env MURVO_NOTIFICATIONS=0)."));
+    parser.addOptions({help, version, host, caFile, noNotifications});
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -47,6 +50,12 @@ CommandLineOutcome parseCommandLine(const QStringList &arguments, AppSettings &s
         settings.caFile = parser.value(caFile);
     else if (!envCa.isEmpty())
         settings.caFile = envCa;
+    // Only a clear "off" turns them off: a stray value keeps the default.
+    static const QStringList offValues{QStringLiteral("0"), QStringLiteral("false"), QStringLiteral("no"),
+                                       QStringLiteral("off")};
+    if (parser.isSet(noNotifications)
+        || offValues.contains(qEnvironmentVariable("MURVO_NOTIFICATIONS").trimmed(), Qt::CaseInsensitive))
+        settings.notifications = false;
 
     if (settings.host.trimmed().isEmpty()) {
         err << "murvo: the service host must not be empty\n";

@@ -75,7 +75,7 @@ Rectangle {
                     width: chatArea.width
                     height: chatArea.height
                     me: desk.me
-                    conversation: ChannelConversation { channelId: channelPane.conversationId }
+                    conversation: ChannelConversation { channelId: channelPane.conversationId; title: channelPane.title }
                 }
             }
         }

@@ -25,3 +25,8 @@ ConversationCalls ServiceConversation::calls() const
         [id](ApiClient &client, qint64 messageId) { return client.channelDelete(id, messageId); },
     };
 }
+
+QString ServiceConversation::key() const
+{
+    return (m_kind == Kind::Thread ? QStringLiteral("dm-%1") : QStringLiteral("ch-%1")).arg(m_id);
+}

@@ -30,15 +30,35 @@ class Conversation : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("a view is given a thread or a channel")
+    // What a desktop notification names beside the author: "#generale" for a channel; empty
+    // for a thread, whose author says where the message is.
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
 
 public:
     using QObject::QObject;
+
+    QString title() const { return m_title; }
+    void setTitle(const QString &title)
+    {
+        if (m_title == title)
+            return;
+        m_title = title;
+        emit titleChanged();
+    }
 
     // The most messages one page holds; a shorter page has reached the start of the history.
     static constexpr qsizetype pageSize = ApiClient::messagePageSize;
 
     // The calls as the conversation is now (its id at this moment).
     virtual ConversationCalls calls() const = 0;
+    // The same for every view of one conversation, told apart from every other one.
+    virtual QString key() const { return QStringLiteral("c-%1").arg(quintptr(this)); }
+
+signals:
+    void titleChanged();
+
+private:
+    QString m_title;
 };
 
 // A conversation on the service, a thread or a channel: the two differ only in the requests
@@ -58,6 +78,7 @@ public:
     qint64 id() const { return m_id; }
 
     ConversationCalls calls() const override;
+    QString key() const override;
 
 signals:
     void idChanged();

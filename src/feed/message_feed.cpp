@@ -1,8 +1,13 @@
 #include "feed/message_feed.h"
 
 #include <QCborMap>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <utility>
 
 #include "app/app_settings.h"
+#include "app/desktop_notifier.h"
 #include "client/api_client.h"
 #include "client/failure_text.h"
 #include "records/records.h"
@@ -84,6 +89,17 @@ QCoro::Task<QList<QCborValue>> fetchNewest(ApiClient &client, ConversationCalls 
     co_return fetched;
 }
 
+// The window of the view that holds the feed (the feed or a state that owns it sits in a view's
+// item); none for a feed outside any view.
+QWindow *windowOfView(const QObject *object)
+{
+    for (; object; object = object->parent()) {
+        if (const auto *item = qobject_cast<const QQuickItem *>(object))
+            return item->window();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 MessageFeed::MessageFeed(QObject *parent) : QObject(parent), m_messages(new MessageListModel(this))
@@ -91,6 +107,15 @@ MessageFeed::MessageFeed(QObject *parent) : QObject(parent), m_messages(new Mess
     m_pollTimer.setInterval(AppSettings::instance().pollInterval);
     connect(&m_pollTimer, &QTimer::timeout, this, &MessageFeed::poll);
     connect(&m_loads, &OperationRunner::busyChanged, this, &MessageFeed::loadingChanged);
+}
+
+MessageFeed::~MessageFeed()
+{
+    // The view goes away: a notification that would bring the user to it has nowhere to go.
+    if (!m_announced.isEmpty()) {
+        if (DesktopNotifier *notifier = DesktopNotifier::existing())
+            notifier->withdraw(m_announced);
+    }
 }
 
 void MessageFeed::setConversation(Conversation *conversation)
@@ -211,6 +236,7 @@ void MessageFeed::remove(const QVariant &messageId)
 
 void MessageFeed::restart()
 {
+    m_pollsBringNews = false;
     m_messages->replaceAll({});
     reload();
 }
@@ -231,6 +257,7 @@ QCoro::Task<> MessageFeed::fullLoad()
         [this](Page page) {
             applyMe(std::move(page.me));
             m_messages->replaceAll(page.messages);
+            m_pollsBringNews = true;
             emit jumpToEnd();
         },
         [this](const Failure &failure) { reportLoadFailure(failure); });
@@ -298,10 +325,42 @@ void MessageFeed::appendNewer(const QList<QCborValue> &fetched)
         if (!newest || *records::optionalId(message) > *newest)
             newer.append(message);
     }
+    const bool news = std::exchange(m_pollsBringNews, true);
     if (newer.isEmpty())
         return; // nothing new: no model change, no scroll, no repaint
     m_messages->append(newer);
     emit jumpToEnd();
+    if (news)
+        announceArrivals(newer.size());
+}
+
+void MessageFeed::announceArrivals(qsizetype count)
+{
+    QWindow *window = windowOfView(this);
+    if (!window || !m_conversation)
+        return;
+    // One announcement for the poll: the first new message of others, and how many more came.
+    DesktopNotifier::Arrival arrival;
+    bool any = false;
+    const qsizetype end = m_messages->count();
+    for (qsizetype row = end - count; row < end; ++row) {
+        if (m_messages->data(m_messages->index(int(row)), MessageListModel::OwnRole).toBool())
+            continue;
+        if (any) {
+            ++arrival.more;
+            continue;
+        }
+        any = true;
+        const QCborValue &message = m_messages->at(row);
+        arrival.author = records::text(message, u"username");
+        arrival.text = records::text(message, u"body");
+    }
+    if (!any)
+        return;
+    arrival.conversation = m_conversation->key();
+    arrival.place = m_conversation->title();
+    m_announced = arrival.conversation;
+    DesktopNotifier::instance()->announce(window, arrival);
 }
 
 QCoro::Task<> MessageFeed::sendDraft()

@@ -21,6 +21,10 @@
 // deleting the user's own messages and asking the view to scroll to the end. The views
 // (the direct-message screen, the channel screen, the desktop chat pane) only draw it.
 //
+// Messages of others that a poll appends, once the feed knows what it shows (after a full load
+// or an earlier poll), are announced to the desktop notifier, which tells the user when the
+// window is in the background; those of a full load or an older page never are.
+//
 // Late answers never show a message twice: a poll appends only what is newer than the newest
 // message shown when its answer arrives, and an older page puts in front only what is older
 // than the oldest message shown when it arrives. Everything else the service returns is kept,
@@ -47,6 +51,7 @@ class MessageFeed : public QObject, public QQmlParserStatus
 
 public:
     explicit MessageFeed(QObject *parent = nullptr);
+    ~MessageFeed() override;
 
     Conversation *conversation() const { return m_conversation; }
     void setConversation(Conversation *conversation);
@@ -111,6 +116,7 @@ private:
     void applyMe(std::optional<QString> me);
     void reportLoadFailure(const Failure &failure);
     void appendNewer(const QList<QCborValue> &fetched);
+    void announceArrivals(qsizetype count);
 
     QPointer<Conversation> m_conversation;
     MessageListModel *m_messages;
@@ -123,6 +129,10 @@ private:
     QString m_error;
     QString m_draft;
     bool m_sending = false; // from the send until its poll (and a full load after it) ended
+    // What a poll appends is news only once the list held what was there before: a first poll
+    // that fills a list whose full load failed brings history, not arrivals.
+    bool m_pollsBringNews = false;
+    QString m_announced; // the conversation whose arrivals were announced, if any
     int m_gapPageLimit = 20;
     // Full loads, whose runner's busy flag is `loading`, apart from everything else.
     OperationRunner m_loads{this};

@@ -17,7 +17,7 @@ Rectangle {
 
     MessageFeed {
         id: channelFeed
-        conversation: ChannelConversation { channelId: root.channelId }
+        conversation: ChannelConversation { channelId: root.channelId; title: "#" + root.name }
         identityFromService: true
         reportsLoadErrors: true
     }

@@ -1,0 +1,302 @@
+#include "app/desktop_notifier.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QVariantMap>
+#include <QWindow>
+
+#include <utility>
+
+#include "app/app_settings.h"
+
+namespace {
+
+const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
+const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString notificationsInterface = QStringLiteral("org.freedesktop.Notifications");
+// A connection of our own, apart from Qt's shared session connection: it is opened only when a
+// notification is due and closed with the notifier.
+const QString connectionName = QStringLiteral("murvo-notifications");
+
+// A notification shows a line or two; a long first line is cut well before that matters.
+constexpr qsizetype firstLineLimit = 200;
+
+QPointer<DesktopNotifier> theNotifier;
+
+// A file path as a D-Bus address value: bytes outside the few that may stand as they are are
+// written %XX.
+QString busAddressOfSocket(const QString &path)
+{
+    QString address = QStringLiteral("unix:path=");
+    for (const char byte : path.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || c == '-' || c == '_' || c == '/' || c == '.' || c == '\\' || c == '*')
+            address += QLatin1Char(char(c));
+        else
+            address += QStringLiteral("%%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+    }
+    return address;
+}
+
+// The session bus the environment names; empty when it names none. Never "autolaunch:", which
+// could start a bus daemon of its own for us.
+QString sessionBusAddress()
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty())
+        return address;
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtimeDir.isEmpty())
+        return {};
+    const QString socket = runtimeDir + QStringLiteral("/bus");
+    return QFileInfo::exists(socket) ? busAddressOfSocket(socket) : QString();
+}
+
+QDBusMessage notificationsCall(const QString &method)
+{
+    return QDBusMessage::createMethodCall(notificationsService, notificationsPath, notificationsInterface, method);
+}
+
+} // namespace
+
+DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent) {}
+
+DesktopNotifier::~DesktopNotifier()
+{
+    if (m_connection) {
+        m_connection.reset();
+        QDBusConnection::disconnectFromBus(connectionName);
+    }
+}
+
+DesktopNotifier *DesktopNotifier::instance()
+{
+    if (!theNotifier)
+        theNotifier = new DesktopNotifier(QCoreApplication::instance());
+    return theNotifier;
+}
+
+DesktopNotifier *DesktopNotifier::existing()
+{
+    return theNotifier;
+}
+
+QString DesktopNotifier::title(const Arrival &arrival)
+{
+    QString title = arrival.author.isEmpty() ? QStringLiteral("Nuovo messaggio") : QStringLiteral("@") + arrival.author;
+    if (arrival.more > 0)
+        title += QStringLiteral(" e altri %1").arg(arrival.more);
+    if (!arrival.place.isEmpty())
+        title += QStringLiteral(" \u00b7 ") + arrival.place;
+    return title;
+}
+
+QString DesktopNotifier::firstLine(const QString &text)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n\\v\\f\\x{85}\\x{2028}\\x{2029}]"));
+    QString line;
+    for (const QString &candidate : text.split(lineBreaks)) {
+        line = candidate.trimmed();
+        if (!line.isEmpty())
+            break;
+    }
+    if (line.size() <= firstLineLimit)
+        return line;
+    qsizetype cut = firstLineLimit - 1;
+    if (line.at(cut - 1).isHighSurrogate())
+        --cut; // never half of a character
+    return line.left(cut) + QStringLiteral("\u2026");
+}
+
+void DesktopNotifier::announce(QWindow *window, const Arrival &arrival)
+{
+    if (!AppSettings::instance().notifications || !window || window->isActive())
+        return;
+    // The taskbar says it too, also where no notification service runs.
+    window->alert(0);
+    if (!connectBus())
+        return;
+    Shown &shown = m_shown[arrival.conversation];
+    shown.waiting = arrival; // what an earlier poll left waiting is out of date now
+    shown.window = window;
+    shown.withdrawn = false;
+    if (m_capabilitiesState == Capabilities::Known)
+        send(arrival.conversation);
+    else if (m_capabilitiesState == Capabilities::Unknown)
+        askCapabilities();
+}
+
+void DesktopNotifier::withdraw(const QString &conversation)
+{
+    const auto it = m_shown.find(conversation);
+    if (it == m_shown.end())
+        return;
+    if (it->inFlight) {
+        // Its id is not known yet: it is closed when it is.
+        it->withdrawn = true;
+        it->waiting.reset();
+        return;
+    }
+    if (it->id != 0) {
+        close(it->id);
+        m_conversationOf.remove(it->id);
+    }
+    m_shown.erase(it);
+}
+
+bool DesktopNotifier::connectBus()
+{
+    if (m_bus != Bus::Untried)
+        return m_bus == Bus::Connected;
+    // One try for the run: the environment that names the bus does not change.
+    m_bus = Bus::Absent;
+    const QString address = sessionBusAddress();
+    if (address.isEmpty())
+        return false;
+    auto connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, connectionName));
+    if (!connection->isConnected()) {
+        connection.reset();
+        QDBusConnection::disconnectFromBus(connectionName);
+        return false;
+    }
+    // Both signals go to every client of the service: only ids this notifier was given count.
+    connection->connect(notificationsService, notificationsPath, notificationsInterface,
+                        QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint,QString)));
+    connection->connect(notificationsService, notificationsPath, notificationsInterface,
+                        QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint,uint)));
+    m_connection = std::move(connection);
+    m_bus = Bus::Connected;
+    return true;
+}
+
+void DesktopNotifier::askCapabilities()
+{
+    m_capabilitiesState = Capabilities::Asking;
+    auto *watcher = new QDBusPendingCallWatcher(m_connection->asyncCall(notificationsCall(QStringLiteral("GetCapabilities"))), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
+        call->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *call;
+        if (reply.isError()) {
+            // No notification service (or a broken one): what waited is dropped, and the next
+            // notification asks again, in case one has started since.
+            m_capabilitiesState = Capabilities::Unknown;
+            for (auto it = m_shown.begin(); it != m_shown.end();) {
+                it->waiting.reset();
+                if (it->id == 0 && !it->inFlight)
+                    it = m_shown.erase(it);
+                else
+                    ++it;
+            }
+            return;
+        }
+        m_capabilities = reply.value();
+        m_capabilitiesState = Capabilities::Known;
+        const QStringList waiting = m_shown.keys();
+        for (const QString &conversation : waiting)
+            send(conversation);
+    });
+}
+
+void DesktopNotifier::send(const QString &conversation)
+{
+    const auto it = m_shown.find(conversation);
+    if (it == m_shown.end() || it->inFlight || !it->waiting)
+        return;
+    const Arrival arrival = *std::exchange(it->waiting, std::nullopt);
+
+    // The service may read markup in the body (a subset of HTML, links and images among it):
+    // what someone wrote is shown as written, never as markup.
+    QString body = firstLine(arrival.text);
+    if (m_capabilities.contains(QStringLiteral("body-markup")))
+        body = body.toHtmlEscaped();
+    // Where the service has no actions, a click on the notification does nothing of ours.
+    QStringList actions;
+    if (m_capabilities.contains(QStringLiteral("actions")))
+        actions << QStringLiteral("default") << QStringLiteral("Apri");
+    const QVariantMap hints{
+        {QStringLiteral("category"), QStringLiteral("im.received")},
+        {QStringLiteral("desktop-entry"), QString::fromLatin1(appId)},
+    };
+    QDBusMessage call = notificationsCall(QStringLiteral("Notify"));
+    call << QStringLiteral("Murvo") << uint(it->id) << QString::fromLatin1(appId) << title(arrival) << body << actions
+         << hints << int(-1);
+    it->inFlight = true;
+
+    auto *watcher = new QDBusPendingCallWatcher(m_connection->asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, conversation](QDBusPendingCallWatcher *pending) {
+        pending->deleteLater();
+        const QDBusPendingReply<uint> reply = *pending;
+        const auto shown = m_shown.find(conversation);
+        if (shown == m_shown.end())
+            return;
+        shown->inFlight = false;
+        if (reply.isError()) {
+            // The service went away or refused: ask it anew with the next notification.
+            m_capabilitiesState = Capabilities::Unknown;
+            shown->waiting.reset();
+            if (shown->withdrawn)
+                close(shown->id);
+            if (shown->withdrawn || shown->id == 0) {
+                m_conversationOf.remove(shown->id);
+                m_shown.erase(shown);
+            }
+            return;
+        }
+        const uint id = reply.value();
+        if (shown->id != id) {
+            m_conversationOf.remove(shown->id);
+            shown->id = id;
+        }
+        m_conversationOf.insert(id, conversation);
+        if (shown->withdrawn) {
+            close(id);
+            m_conversationOf.remove(id);
+            m_shown.erase(shown);
+            return;
+        }
+        send(conversation); // a later poll's arrival that waited for this id
+    });
+}
+
+void DesktopNotifier::close(uint id)
+{
+    if (m_connection && id != 0) {
+        QDBusMessage call = notificationsCall(QStringLiteral("CloseNotification"));
+        call << id;
+        m_connection->send(call);
+    }
+}
+
+void DesktopNotifier::onActionInvoked(uint id, const QString &actionKey)
+{
+    const auto conversation = m_conversationOf.constFind(id);
+    if (actionKey != QLatin1String("default") || conversation == m_conversationOf.cend())
+        return;
+    const auto shown = m_shown.constFind(*conversation);
+    if (shown == m_shown.cend() || !shown->window)
+        return;
+    QWindow *window = shown->window;
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->raise();
+    window->requestActivate();
+}
+
+void DesktopNotifier::onNotificationClosed(uint id, uint)
+{
+    if (!m_conversationOf.contains(id))
+        return;
+    const auto shown = m_shown.find(m_conversationOf.take(id));
+    if (shown == m_shown.end() || shown->id != id)
+        return;
+    // Its next arrival is a new notification; the number may be given to someone else's.
+    shown->id = 0;
+    if (!shown->inFlight && !shown->waiting)
+        m_shown.erase(shown);
+}
