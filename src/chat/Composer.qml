@@ -6,6 +6,8 @@ import Murvo
 // beyond) and the send button; the pane's look adds the "＋" sign, the emoji button and the
 // emoji tray above the box. Enter and the keypad's Enter send; with Shift either starts a new
 // line. The draft lives in the feed: the field only shows it and hands every edit back.
+// From the keyboard the tray is one stop of the Tab chain, its emojis picked with the arrows
+// and Enter or Space; Esc closes it.
 Item {
     id: root
 
@@ -37,6 +39,27 @@ Item {
         function onSent() { root.emojiTrayOpen = false }
     }
 
+    // The keyboard goes where the user can type: the field takes the focus.
+    function focusField() {
+        field.forceActiveFocus()
+    }
+
+    function closeTray() {
+        const hadFocus = grid.activeFocus
+        root.emojiTrayOpen = false
+        if (hadFocus)
+            field.forceActiveFocus()
+    }
+
+    // A tray closed while the keyboard was in it (a send) hands the keyboard to the field.
+    onEmojiTrayOpenChanged: if (!emojiTrayOpen && grid.activeFocus) field.forceActiveFocus()
+
+    Shortcut {
+        sequence: "Esc"
+        enabled: root.emojiTrayOpen && root.visible
+        onActivated: root.closeTray()
+    }
+
     // The phone look's strip behind the field and the button.
     Rectangle {
         anchors.fill: parent
@@ -61,6 +84,28 @@ Item {
             cellHeight: cellWidth
             boundsBehavior: Flickable.StopAtBounds
             model: root.pane ? root.emojis : []
+            activeFocusOnTab: visible
+            keyNavigationEnabled: true
+            highlightFollowsCurrentItem: true
+            highlightMoveDuration: 0
+            Accessible.role: Accessible.List
+            Accessible.name: "Emoji"
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                    event.accepted = true
+                    if (grid.currentIndex >= 0)
+                        root.addEmoji(root.emojis[grid.currentIndex])
+                }
+            }
+            // The keyboard's place in the grid, only while the keyboard is there.
+            highlight: Item {
+                visible: grid.activeFocus
+                Item {
+                    anchors.fill: parent
+                    anchors.margins: 5
+                    FocusRing { controlRadius: 6 }
+                }
+            }
             delegate: T.AbstractButton {
                 id: cell
                 objectName: "emojiCell"
@@ -69,13 +114,15 @@ Item {
                 height: grid.cellHeight
                 hoverEnabled: true
                 focusPolicy: Qt.NoFocus
-                onClicked: root.feed.draft = root.feed.draft + modelData
+                Accessible.name: modelData
+                onClicked: root.addEmoji(modelData)
                 background: Rectangle {
                     color: "white"
                     radius: 6
                     opacity: cell.pressed ? 0.10 : cell.hovered ? 0.06 : 0
                 }
                 contentItem: PlainText {
+                    Accessible.ignored: true
                     text: cell.modelData
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -84,6 +131,10 @@ Item {
                 }
             }
         }
+    }
+
+    function addEmoji(emoji) {
+        root.feed.draft = root.feed.draft + emoji
     }
 
     // The box around the field: a pill on the phone, the rounded input box of the pane that
@@ -111,7 +162,8 @@ Item {
         visible: root.pane
         anchors { left: box.left; leftMargin: 14; verticalCenter: box.verticalCenter }
         width: visible ? implicitWidth : 0
-        // A sign, not a control: it reacts to nothing.
+        // A sign, not a control: it reacts to nothing, and a screen reader skips it.
+        Accessible.ignored: true
         text: "\uFF0B"
         font: Typography.make(20, Font.Normal)
         color: Desk.muted
@@ -151,6 +203,8 @@ Item {
             selectionColor: Theme.primary
             selectedTextColor: Theme.onPrimary
             background: null
+            // The hint names the field for a screen reader, also once something is typed.
+            Accessible.name: root.hint
             Component.onCompleted: text = root.feed.draft
             onTextChanged: if (root.feed.draft !== text) root.feed.draft = text
             // A steady caret: a blinking one would repaint an idle window twice a second.
@@ -164,12 +218,19 @@ Item {
                         && !(event.modifiers & Qt.ShiftModifier)) {
                     event.accepted = true
                     root.feed.send()
+                } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                    // A text area would type a tab; in a chat Tab moves on, as everywhere else.
+                    event.accepted = true
+                    const next = field.nextItemInFocusChain(event.key === Qt.Key_Tab)
+                    if (next)
+                        next.forceActiveFocus(event.key === Qt.Key_Tab ? Qt.TabFocusReason : Qt.BacktabFocusReason)
                 }
                 // With Shift the field itself starts a new line.
             }
 
             PlainText {
                 objectName: "composerHint"
+                Accessible.ignored: true
                 visible: field.length === 0 && field.preeditText.length === 0
                 x: field.leftPadding
                 y: field.topPadding
@@ -190,10 +251,20 @@ Item {
         width: visible ? implicitWidth : 0
         iconColor: Desk.muted
         toolTip: "Emoji"
-        // Reached with Tab, but a click leaves the keyboard in the field.
+        // Reached with Tab, but a click leaves the keyboard in the field. Opened from the
+        // keyboard, the tray takes the keyboard so its emojis can be picked.
         focusPolicy: Qt.TabFocus
-        onClicked: root.emojiTrayOpen = !root.emojiTrayOpen
+        onClicked: {
+            if (root.emojiTrayOpen) {
+                root.closeTray()
+            } else {
+                root.emojiTrayOpen = true
+                if (activeFocus)
+                    grid.forceActiveFocus()
+            }
+        }
         contentItem: PlainText {
+            Accessible.ignored: true
             text: "\u{1F60A}"
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

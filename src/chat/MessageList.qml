@@ -44,6 +44,17 @@ Item {
 
     ReadingPlaceKeeper { listView: view }
 
+    // Page Up / Page Down of the conversation view: a page is the list's height less a line's
+    // worth, so the last line read stays in sight. The move stops at either end.
+    function scrollPage(direction) {
+        if (!view.visible || view.contentHeight <= view.height)
+            return
+        const page = Math.max(view.height - 48, view.height / 2)
+        const top = view.originY
+        const bottom = view.originY + view.contentHeight - view.height
+        view.contentY = Math.max(top, Math.min(bottom, view.contentY + direction * page))
+    }
+
     // The jump waits until the answer has been applied and the list laid out, and happens only
     // when the list is in view then (not behind the progress circle). Rows made by that first
     // move settle their heights (a body wrapping onto several lines) only when they are

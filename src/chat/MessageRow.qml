@@ -29,6 +29,12 @@ Item {
     objectName: look === MessageRow.Phone ? "messageRow" : continuation ? "continuationRow" : "headerRow"
     implicitHeight: content.implicitHeight
 
+    // A screen reader reads the row as one item, author, time and body, whatever the look
+    // shows of them (a continuation row shows only the body); the texts inside are not read
+    // again on their own. The parts stay plain text: the name is never interpreted.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: [authorLabel, createdAt, body].filter(part => part.length > 0).join(", ")
+
     Loader {
         id: content
         width: row.width
@@ -47,6 +53,7 @@ Item {
                 spacing: 2
                 PlainText {
                     objectName: "messageTitle"
+                    Accessible.ignored: true
                     width: parent.width
                     // An author-less message shows only its time.
                     text: row.authorLabel === "" ? row.createdAt : row.authorLabel + "  ·  " + row.createdAt
@@ -56,6 +63,7 @@ Item {
                 }
                 PlainText {
                     objectName: "messageBody"
+                    Accessible.ignored: true
                     width: parent.width
                     text: row.body
                     wrapMode: Text.Wrap
@@ -71,6 +79,8 @@ Item {
                 visible: row.own
                 width: visible ? implicitWidth : 0
                 iconName: "delete_outline"
+                // No tooltip on this one; a screen reader still needs its name.
+                Accessible.name: "Elimina messaggio"
                 contentItem: Icon {
                     name: "delete_outline"
                     size: 20
@@ -110,6 +120,7 @@ Item {
 
                     PlainText {
                         objectName: "authorLabel"
+                        Accessible.ignored: true
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.authorLabel
                         font: Typography.make(15, Font.DemiBold)
@@ -118,6 +129,7 @@ Item {
                     Item { width: 6; height: 1 }
                     PlainText {
                         objectName: "messageTime"
+                        Accessible.ignored: true
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.createdAt
                         font: Typography.make(12, Font.Normal)
@@ -132,9 +144,13 @@ Item {
                         width: 24
                         height: 22
                         hoverEnabled: true
-                        focusPolicy: Qt.NoFocus
+                        // Reached with Tab, so the keyboard can delete too; a click leaves
+                        // the keyboard where it was (in the composer).
+                        focusPolicy: Qt.TabFocus
+                        Accessible.name: "Elimina messaggio"
                         onClicked: row.deleteClicked(row.messageId)
                         contentItem: PlainText {
+                            Accessible.ignored: true
                             text: "\u{1F5D1}"
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
@@ -145,14 +161,20 @@ Item {
                         background: Rectangle {
                             radius: height / 2
                             color: Theme.onSurface
-                            opacity: deleteSign.pressed ? 0.16 : deleteSign.hovered ? 0.08 : 0
+                            opacity: deleteSign.pressed ? 0.16 : (deleteSign.hovered || deleteSign.visualFocus) ? 0.08 : 0
                             Behavior on opacity { NumberAnimation { duration: 100 } }
+
+                            FocusRing {
+                                controlRadius: parent.radius
+                                visible: deleteSign.visualFocus
+                            }
                         }
                     }
                 }
 
                 PlainText {
                     objectName: "messageBody"
+                    Accessible.ignored: true
                     width: parent.width
                     text: row.body
                     wrapMode: Text.Wrap

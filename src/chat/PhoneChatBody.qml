@@ -11,6 +11,16 @@ Item {
     property alias hint: composer.hint
     readonly property real composerHeight: composer.height
 
+    // Opening the conversation puts the keyboard in the composer, so the user can type at once.
+    function focusComposer() {
+        composer.focusField()
+    }
+
+    PageKeys {
+        enabled: root.visible
+        list: list
+    }
+
     Rectangle {
         id: errorBanner
         objectName: "errorBanner"
@@ -40,6 +50,7 @@ Item {
     }
 
     MessageList {
+        id: list
         anchors { top: olderButton.bottom; left: parent.left; right: parent.right; bottom: composer.top }
         feed: root.feed
     }

@@ -25,6 +25,8 @@ Rectangle {
 
     PlainText {
         objectName: "avatarLetter"
+        // Decoration: the name it stands for is read beside it.
+        Accessible.ignored: true
         anchors.centerIn: parent
         text: root.letter
         color: root.foreground

@@ -18,6 +18,16 @@ Rectangle {
 
     color: Desk.chat
 
+    // Opening the conversation puts the keyboard in the composer, so the user can type at once.
+    function focusComposer() {
+        composer.focusField()
+    }
+
+    PageKeys {
+        enabled: pane.visible
+        list: list
+    }
+
     MessageFeed {
         id: feed
         conversation: pane.conversation

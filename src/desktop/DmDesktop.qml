@@ -21,6 +21,33 @@ Rectangle {
         usernameField.forceActiveFocus()
     }
 
+    // Alt+Up / Alt+Down open the previous / next conversation of the column, as a click on its
+    // row does, and keep that row in sight.
+    function step(direction) {
+        const row = dm.selectAdjacent(direction)
+        if (row >= 0)
+            threadList.positionViewAtIndex(row, ListView.Contain)
+    }
+
+    readonly property bool keysActive: visible && !newDmDialog.visible
+
+    Shortcut {
+        sequence: "Alt+Up"
+        enabled: root.keysActive
+        onActivated: root.step(-1)
+    }
+    Shortcut {
+        sequence: "Alt+Down"
+        enabled: root.keysActive
+        onActivated: root.step(1)
+    }
+    // What the refresh button does.
+    Shortcut {
+        sequences: ["F5", "Ctrl+F5"]
+        enabled: root.keysActive
+        onActivated: dm.load()
+    }
+
     // ---- the thread column -------------------------------------------------------------------
     Rectangle {
         id: column
@@ -49,6 +76,8 @@ Rectangle {
                 iconColor: Desk.muted
                 onClicked: dm.load()
                 Binding { target: refreshButton.contentItem; property: "size"; value: 20 }
+                // No tooltip on this one; a screen reader still needs its name.
+                Accessible.name: "Aggiorna"
             }
             IconButton {
                 id: newButton
@@ -92,12 +121,23 @@ Rectangle {
                 hoverEnabled: true
                 onClicked: dm.select(threadId)
 
+                // Read as one item: the label, then the preview when there is one.
+                Accessible.role: Accessible.ListItem
+                Accessible.name: preview.length > 0 ? label + ", " + preview : label
+                Accessible.selectable: true
+                Accessible.selected: selected
+
                 background: Rectangle {
                     color: tile.selected ? Desk.selected : "transparent"
                     Rectangle {
                         anchors.fill: parent
                         color: Theme.onSurface
-                        opacity: tile.selected ? 0 : tile.pressed ? 0.08 : tile.hovered ? 0.04 : 0
+                        opacity: tile.selected ? 0 : tile.pressed ? 0.08 : (tile.hovered || tile.visualFocus) ? 0.04 : 0
+                    }
+                    // Inside the row: the column clips what would stand outside it.
+                    Item {
+                        anchors { fill: parent; margins: 5 }
+                        FocusRing { visible: tile.visualFocus; controlRadius: 4 }
                     }
                 }
                 contentItem: Item {
@@ -111,6 +151,7 @@ Rectangle {
                         anchors { left: avatar.right; leftMargin: 12; right: parent.right; verticalCenter: parent.verticalCenter }
                         PlainText {
                             objectName: "threadLabel"
+                            Accessible.ignored: true
                             width: parent.width
                             text: tile.label
                             elide: Text.ElideRight
@@ -120,6 +161,7 @@ Rectangle {
                         }
                         PlainText {
                             objectName: "threadPreview"
+                            Accessible.ignored: true
                             width: parent.width
                             visible: tile.preview.length > 0
                             text: tile.preview
@@ -155,6 +197,8 @@ Rectangle {
         // thread keeps its pane through reloads, and only its title follows the list.
         Repeater {
             model: dm.pane
+            // A conversation opened (by a click, a key or a new message) takes the keyboard.
+            onItemAdded: (index, item) => item.focusComposer()
             delegate: ChatPane {
                 id: threadPane
                 required property string identity

@@ -8,6 +8,7 @@ Rectangle {
     id: column
 
     required property ServerDesktopState desktop
+    readonly property alias list: channelList
 
     width: 240
     color: Desk.panel
@@ -20,6 +21,7 @@ Rectangle {
     }
 
     ListView {
+        id: channelList
         objectName: "channelList"
         anchors { fill: parent; topMargin: 8; bottomMargin: 8 }
         visible: column.desktop.hasDetail
@@ -55,7 +57,14 @@ Rectangle {
                 leftPadding: 8
                 rightPadding: 8
                 hoverEnabled: true
+                // Headings are rows of the list too, but only channels take the keyboard.
+                focusPolicy: visible ? Qt.StrongFocus : Qt.NoFocus
                 onClicked: column.desktop.selectChannel(row.channelId)
+
+                Accessible.role: Accessible.ListItem
+                Accessible.name: "#" + row.name
+                Accessible.selectable: true
+                Accessible.selected: selected
 
                 background: Rectangle {
                     radius: 6
@@ -64,12 +73,18 @@ Rectangle {
                         anchors.fill: parent
                         radius: parent.radius
                         color: Theme.onSurface
-                        opacity: tile.selected ? 0 : tile.pressed ? 0.08 : tile.hovered ? 0.04 : 0
+                        opacity: tile.selected ? 0 : tile.pressed ? 0.08 : (tile.hovered || tile.visualFocus) ? 0.04 : 0
+                    }
+                    // Inside the row: rows stand close together and the column clips.
+                    Item {
+                        anchors { fill: parent; margins: 5 }
+                        FocusRing { visible: tile.visualFocus; controlRadius: 1 }
                     }
                 }
                 contentItem: Item {
                     PlainText {
                         id: hash
+                        Accessible.ignored: true
                         anchors.verticalCenter: parent.verticalCenter
                         text: "#"
                         font: Typography.make(18, Font.Bold)
@@ -77,6 +92,7 @@ Rectangle {
                     }
                     PlainText {
                         objectName: "channelName"
+                        Accessible.ignored: true
                         anchors { left: hash.right; leftMargin: 8; right: parent.right; verticalCenter: parent.verticalCenter }
                         text: row.name
                         elide: Text.ElideRight

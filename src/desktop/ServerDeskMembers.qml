@@ -25,9 +25,14 @@ Rectangle {
     component Member: Item {
         id: member
         required property string username
+        property string status
         objectName: "memberRow"
         width: parent ? parent.width : 0
         height: 42
+
+        // Read as one item: the name and which group it stands in.
+        Accessible.role: Accessible.ListItem
+        Accessible.name: "@" + username + ", " + status
 
         DeskAvatar {
             id: avatar
@@ -37,6 +42,7 @@ Rectangle {
         }
         PlainText {
             objectName: "memberName"
+            Accessible.ignored: true
             anchors { left: avatar.right; leftMargin: 10; right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             text: "@" + member.username
             elide: Text.ElideRight
@@ -63,7 +69,7 @@ Rectangle {
             }
             Repeater {
                 model: column.desktop.online
-                delegate: Member {}
+                delegate: Member { status: "Online" }
             }
             Heading {
                 objectName: "offlineHeading"
@@ -71,7 +77,7 @@ Rectangle {
             }
             Repeater {
                 model: column.desktop.offline
-                delegate: Member {}
+                delegate: Member { status: "Offline" }
             }
         }
     }

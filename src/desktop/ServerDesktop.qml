@@ -14,6 +14,25 @@ Rectangle {
     // composer.
     readonly property real snackbarInset: 72
 
+    // Alt+Up / Alt+Down open the previous / next channel of the column, as a click on its row
+    // does, and keep that row in sight.
+    function step(direction) {
+        const row = desk.selectAdjacentChannel(direction)
+        if (row >= 0)
+            channels.list.positionViewAtIndex(row, ListView.Contain)
+    }
+
+    Shortcut {
+        sequence: "Alt+Up"
+        enabled: root.visible
+        onActivated: root.step(-1)
+    }
+    Shortcut {
+        sequence: "Alt+Down"
+        enabled: root.visible
+        onActivated: root.step(1)
+    }
+
     ServerDeskBar {
         id: bar
         width: parent.width
@@ -65,6 +84,9 @@ Rectangle {
             // that keeps the channel keeps its pane, whose title and topic follow the detail.
             Repeater {
                 model: desk.pane
+                // A channel opened (by a click, a key or a server's first load) takes the
+                // keyboard.
+                onItemAdded: (index, item) => item.focusComposer()
                 delegate: ChatPane {
                     id: channelPane
                     required property string identity

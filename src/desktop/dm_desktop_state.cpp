@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "client/api_client.h"
+#include "desktop/adjacent_row.h"
 #include "records/records.h"
 
 namespace {
@@ -54,6 +55,18 @@ void DmDesktopState::select(const QVariant &threadId)
     const qint64 id = threadId.toLongLong(&ok);
     if (ok)
         setSelected(id);
+}
+
+int DmDesktopState::selectAdjacent(int step)
+{
+    QList<std::optional<qint64>> ids;
+    for (int row = 0; row < m_threads->count(); ++row)
+        ids.append(m_threads->idAt(row));
+    const std::optional<int> row = adjacentRow(ids, m_selected, step);
+    if (!row)
+        return -1;
+    setSelected(*ids.at(*row));
+    return *row;
 }
 
 void DmDesktopState::newDm(const QString &username)

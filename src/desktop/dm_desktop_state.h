@@ -41,6 +41,10 @@ public:
 
     Q_INVOKABLE void load();
     Q_INVOKABLE void select(const QVariant &threadId);
+    // Alt+Up / Alt+Down: selects the thread before (step -1) or after (step 1) the selected one
+    // in the column, as a click on its row would (see adjacentRow). Returns that row, or -1
+    // when the selection stays.
+    Q_INVOKABLE int selectAdjacent(int step);
     // The username as typed and trimmed by the dialog; it is asked for in lower case.
     Q_INVOKABLE void newDm(const QString &username);
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "client/api_client.h"
+#include "desktop/adjacent_row.h"
 #include "records/records.h"
 #include "screens/servers/channel_rows.h"
 
@@ -139,6 +140,24 @@ void ServerDesktopState::selectChannel(const QVariant &channelId)
     setChannel(id, changes);
     emitChanges(changes);
     updatePane();
+}
+
+int ServerDesktopState::selectAdjacentChannel(int step)
+{
+    // Only channels of a detail that has arrived can be opened.
+    if (!m_detail)
+        return -1;
+    QList<std::optional<qint64>> ids;
+    for (const QCborValue &row : m_channels->records())
+        ids.append(records::text(row, u"kind") == u"channel" ? records::optionalId(row) : std::nullopt);
+    const std::optional<int> row = adjacentRow(ids, m_channel, step);
+    if (!row)
+        return -1;
+    Changes changes;
+    setChannel(ids.at(*row), changes);
+    emitChanges(changes);
+    updatePane();
+    return *row;
 }
 
 void ServerDesktopState::createServer(const QString &name)

@@ -67,6 +67,10 @@ public:
     // A tap on a chip, the selected one included: that server is shown again from its load.
     Q_INVOKABLE void selectServer(const QVariant &serverId);
     Q_INVOKABLE void selectChannel(const QVariant &channelId);
+    // Alt+Up / Alt+Down: selects the channel before (step -1) or after (step 1) the selected one
+    // in the column, headings stepped over, as a click on its row would (see adjacentRow).
+    // Returns that row of the channel column, or -1 when the selection stays.
+    Q_INVOKABLE int selectAdjacentChannel(int step);
     // The dialog's name, trimmed here again; empty sends nothing.
     Q_INVOKABLE void createServer(const QString &name);
 

@@ -4,7 +4,10 @@ import Murvo
 
 // One text channel of a server, full window: the messages with "Carica precedenti" above them
 // and the composer below. A channel is not left from here, so the app bar has no action.
-Rectangle {
+//
+// The screen is a focus scope: the stack gives the focus to the screen it shows, and the scope
+// passes it on to the composer, where the screen put it.
+FocusScope {
     id: root
 
     required property var channelId
@@ -13,7 +16,10 @@ Rectangle {
     // The window's snackbar stands clear of the composer.
     readonly property real snackbarInset: body.composerHeight + 12
 
-    color: Theme.surface
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.surface
+    }
 
     MessageFeed {
         id: channelFeed
@@ -21,6 +27,9 @@ Rectangle {
         identityFromService: true
         reportsLoadErrors: true
     }
+
+    // Opened (or shown again), the channel puts the keyboard in its composer.
+    T.StackView.onActivated: body.focusComposer()
 
     AppBar {
         id: bar

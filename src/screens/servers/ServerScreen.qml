@@ -28,6 +28,13 @@ Rectangle {
         }
     }
 
+    // What a pull on either page does, for the keyboard.
+    Shortcut {
+        sequences: ["F5", "Ctrl+F5"]
+        enabled: root.visible
+        onActivated: serverState.load()
+    }
+
     AppBar {
         id: bar
         width: parent.width

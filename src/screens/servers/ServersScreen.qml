@@ -16,6 +16,13 @@ Rectangle {
     // A screen destroyed meanwhile (the layout changed) reloads nothing.
     onVisibleChanged: if (visible) serversState.serverClosed()
 
+    // What the refresh button does.
+    Shortcut {
+        sequences: ["F5", "Ctrl+F5"]
+        enabled: root.visible
+        onActivated: serversState.load()
+    }
+
     AppBar {
         id: bar
         width: parent.width

@@ -4,7 +4,10 @@ import Murvo
 
 // One direct-message thread, full window: the messages with "Carica precedenti" above them,
 // the composer below, and leaving the thread from the app bar.
-Rectangle {
+//
+// The screen is a focus scope: the stack gives the focus to the screen it shows, and the scope
+// passes it on to the composer, where the screen put it.
+FocusScope {
     id: root
 
     required property var threadId
@@ -13,13 +16,19 @@ Rectangle {
     // The window's snackbar stands clear of the composer.
     readonly property real snackbarInset: body.composerHeight + 12
 
-    color: Theme.surface
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.surface
+    }
 
     ChatScreenState {
         id: chat
         threadId: root.threadId
         onLeft: root.T.StackView.view.pop()
     }
+
+    // Opened (or shown again), the chat puts the keyboard in its composer.
+    T.StackView.onActivated: body.focusComposer()
 
     AppBar {
         id: bar

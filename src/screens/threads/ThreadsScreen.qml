@@ -27,6 +27,13 @@ Rectangle {
         }
     }
 
+    // What the refresh button does.
+    Shortcut {
+        sequences: ["F5", "Ctrl+F5"]
+        enabled: root.visible
+        onActivated: threadsState.load()
+    }
+
     AppBar {
         id: bar
         width: parent.width
