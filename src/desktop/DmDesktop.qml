@@ -119,6 +119,8 @@ Rectangle {
                 leftPadding: 12
                 rightPadding: 12
                 hoverEnabled: true
+                // Reached with Tab as well as Alt+Up / Alt+Down.
+                focusPolicy: Qt.StrongFocus
                 onClicked: dm.select(threadId)
 
                 // Read as one item: the label, then the preview when there is one.

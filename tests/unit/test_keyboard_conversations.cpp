@@ -102,6 +102,23 @@ private:
         return QString();
     }
 
+    // Tab until the keyboard is on a row of the column that is not the one open (the ring
+    // shows it there), then Space on it.
+    bool tabToRowAndPress(ScreenHarness &harness, const QString &rowName) const
+    {
+        for (int presses = 0; presses < 20; ++presses) {
+            QTest::keyClick(harness.window(), Qt::Key_Tab);
+            QQuickItem *item = focused(harness);
+            if (item && item->objectName() == rowName && !item->property("selected").toBool()) {
+                if (!item->property("visualFocus").toBool())
+                    return false;
+                QTest::keyClick(harness.window(), Qt::Key_Space);
+                return true;
+            }
+        }
+        return false;
+    }
+
     QQuickItem *pane(ScreenHarness &harness) const { return harness.findVisible(QStringLiteral("chatPane")); }
 
     // A workspace shown in the desktop window's size, its column listed.
@@ -220,6 +237,9 @@ private slots:
             QVERIFY(keyboardInComposer(*harness));
         }
         staysAt(rows - 1, Qt::Key_Down);
+        // The keyboard on a row of the column shows where it is.
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        harness->saveScreenshot(QStringLiteral("keyboard-") + workspace);
 
         QTest::keyClick(window, Qt::Key_Up, Qt::AltModifier);
         QCOMPARE(selectedRow(column), rows - 2);
@@ -233,8 +253,10 @@ private slots:
         QTest::addColumn<QString>("opened");
         QTest::newRow("desktop thread, clicked") << QStringLiteral("thread click");
         QTest::newRow("desktop thread, Alt+Down") << QStringLiteral("thread key");
+        QTest::newRow("desktop thread, Tab and Space") << QStringLiteral("thread tab");
         QTest::newRow("desktop channel, clicked") << QStringLiteral("channel click");
         QTest::newRow("desktop channel, Alt+Up") << QStringLiteral("channel key");
+        QTest::newRow("desktop channel, Tab and Space") << QStringLiteral("channel tab");
         QTest::newRow("phone chat") << QStringLiteral("ChatScreen");
         QTest::newRow("phone channel") << QStringLiteral("ServerChannelScreen");
     }
@@ -249,6 +271,8 @@ private slots:
             QVERIFY(harness);
             if (opened.endsWith(QStringLiteral("click")))
                 harness->click(shownTopDown(*harness, QStringLiteral("threadRow")).at(1));
+            else if (opened.endsWith(QStringLiteral("tab")))
+                QVERIFY(tabToRowAndPress(*harness, QStringLiteral("threadRow")));
             else
                 QTest::keyClick(harness->window(), Qt::Key_Down, Qt::AltModifier);
             QTRY_VERIFY(view = pane(*harness));
@@ -264,6 +288,8 @@ private slots:
             const int selected = selectedRow(column);
             if (opened.endsWith(QStringLiteral("click")))
                 harness->click(column.at(selected == 0 ? 1 : 0));
+            else if (opened.endsWith(QStringLiteral("tab")))
+                QVERIFY(tabToRowAndPress(*harness, QStringLiteral("channelRow")));
             else
                 QTest::keyClick(harness->window(), selected == 0 ? Qt::Key_Down : Qt::Key_Up, Qt::AltModifier);
             QTRY_VERIFY(!first);
@@ -436,6 +462,7 @@ private slots:
         QVERIFY(harness->findVisible(QStringLiteral("emojiGrid"))->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_Right);
         QTest::keyClick(window, Qt::Key_Right);
+        harness->saveScreenshot(QStringLiteral("keyboard-emoji-tray"));
         QTest::keyClick(window, Qt::Key_Return);
         // A row of the grid holds eight.
         QTest::keyClick(window, Qt::Key_Down);

@@ -41,6 +41,8 @@ Item {
                         color: newChannelButton.labelColor
                     }
                     PlainText {
+                        // The button is read by its own name.
+                        Accessible.ignored: true
                         anchors.verticalCenter: parent.verticalCenter
                         text: newChannelButton.text
                         font: newChannelButton.font
@@ -97,6 +99,8 @@ Item {
                 width: parent.width
                 title: row.name
                 subtitle: row.topic
+                // The tag icon stands for the "#" a channel is known by.
+                Accessible.name: "#" + row.name + (row.topic.length > 0 ? ", " + row.topic : "")
                 leading: Icon { name: "tag" }
                 onClicked: page.openChannel(row.channelId, row.name)
             }

@@ -30,6 +30,8 @@ Item {
             required property string avatarLetter
 
             objectName: "memberRow" + index
+            // Name, presence and roles, read with pauses rather than the dot drawn between.
+            Accessible.name: title + ", " + subtitle.replace(" \u00B7 ", ", ")
             leading: LetterAvatar {
                 objectName: "memberAvatar"
                 letter: tile.avatarLetter
