@@ -6,9 +6,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QVariantMap>
 #include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
 
 #include <utility>
 
@@ -56,6 +59,23 @@ QString sessionBusAddress()
         return {};
     const QString socket = runtimeDir + QStringLiteral("/bus");
     return QFileInfo::exists(socket) ? busAddressOfSocket(socket) : QString();
+}
+
+// On X11 an activation carries the time of the last event the window saw; a window system takes
+// one older than its last change of focus for focus stealing and refuses it. The click on the
+// notification is the user's own request, so the activation is stamped with the server's time
+// of now. (Qt keeps that time behind its platform interface only.)
+void stampActivationNow(QWindow *window)
+{
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    QScreen *screen = window->screen();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !native || !screen)
+        return;
+    using SetAppTime = void (*)(QScreen *, quint32);
+    const auto setAppTime = reinterpret_cast<SetAppTime>(native->nativeResourceFunctionForScreen(QByteArrayLiteral("setapptime")));
+    const auto now = quint32(reinterpret_cast<quintptr>(native->nativeResourceForScreen(QByteArrayLiteral("gettimestamp"), screen)));
+    if (setAppTime && now != 0)
+        setAppTime(screen, now);
 }
 
 QDBusMessage notificationsCall(const QString &method)
@@ -285,6 +305,7 @@ void DesktopNotifier::onActionInvoked(uint id, const QString &actionKey)
     if (window->windowStates() & Qt::WindowMinimized)
         window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
     window->raise();
+    stampActivationNow(window);
     window->requestActivate();
 }
 
