@@ -1,8 +1,9 @@
-# Shared by scripts/demo and scripts/screenshots (sourced, not run): builds the app and the
-# local service, and starts the service with demo data on a free loopback port.
+# Shared by scripts/run, scripts/demo and scripts/screenshots (sourced, not run): builds the
+# app and the local service, picks the scene graph, and starts the service with demo data on a
+# free loopback port.
 
-# Builds murvo and murvo-service in ./build.
-build_app_and_service() {
+# build_targets TARGET... : builds them in ./build.
+build_targets() {
   local launcher=()
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -11,8 +12,23 @@ build_app_and_service() {
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
   fi
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-  cmake --build build -j "$(nproc)" --target murvo murvo-service
+  cmake --build build -j "$(nproc)" --target "$@"
 }
+
+build_app_and_service() { build_targets murvo murvo-service; }
+
+# use_software_scene_graph_if_no_gpu HEADLESS : without a GPU (no render node) OpenGL is drawn
+# by the CPU, and so it is under Xvfb (HEADLESS=1): there the software scene graph starts faster
+# and uses less memory. With a GPU Qt's default, OpenGL, is the better one. QT_QUICK_BACKEND in
+# the environment still wins.
+use_software_scene_graph_if_no_gpu() {
+  if [ -z "${QT_QUICK_BACKEND:-}" ] && { [ "$1" -eq 1 ] || ! compgen -G '/dev/dri/renderD*' >/dev/null; }; then
+    export QT_QUICK_BACKEND=software
+  fi
+}
+
+# no_display: true when neither an X11 nor a Wayland display is given.
+no_display() { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }
 
 # start_demo_service DATA_DIR [SERVICE_ARGS...]
 # Sets service_pid, service_port, service_ca and service_account; stop_demo_service ends it.
