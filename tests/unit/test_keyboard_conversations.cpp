@@ -412,6 +412,52 @@ private slots:
         QTRY_VERIFY(!state->property("loading").toBool());
     }
 
+    // On the server screen Tab goes round the app bar, the tabs and the page in sight only:
+    // Space on a tab switches the page, and the other page's controls, out of sight, are not
+    // reached.
+    void serverScreenTabsThroughThePageInSight()
+    {
+        ScreenHarness harness(QStringLiteral("Item"));
+        QVERIFY(activate(harness.window()));
+        QQuickItem *screen = harness.openOnTop(QStringLiteral("ServerScreen"), {{QStringLiteral("serverId"), m_server}, {QStringLiteral("name"), QStringLiteral("Alfa")}});
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->findChild<ServerScreenState *>()->hasDetail());
+        QVERIFY(waitForFrames(harness.window()));
+        // Once round the Tab chain from where the keyboard is: the names of what it stops on.
+        const auto round = [&] {
+            QStringList stops;
+            QQuickItem *first = nullptr;
+            for (int presses = 0; presses < 30; ++presses) {
+                QTest::keyClick(harness.window(), Qt::Key_Tab);
+                QQuickItem *item = focused(harness);
+                if (!item || item == first)
+                    break;
+                if (!first)
+                    first = item;
+                stops.append(item->objectName());
+            }
+            return stops;
+        };
+        const auto tabTo = [&](const QString &name) {
+            for (int presses = 0; presses < 30 && (!focused(harness) || focused(harness)->objectName() != name); ++presses)
+                QTest::keyClick(harness.window(), Qt::Key_Tab);
+            return focused(harness) && focused(harness)->objectName() == name;
+        };
+
+        const QStringList channels = round();
+        QVERIFY2(channels.contains(QStringLiteral("newChannelButton")) && channels.contains(QStringLiteral("channelRow")), qPrintable(channels.join(u' ')));
+        QVERIFY2(!channels.contains(QStringLiteral("memberRow0")), qPrintable(channels.join(u' ')));
+
+        QVERIFY(tabTo(QStringLiteral("tab1")));
+        QTest::keyClick(harness.window(), Qt::Key_Space);
+        QQuickItem *pager = harness.findVisible(QStringLiteral("pager"));
+        QTRY_COMPARE(pager->property("contentX").toReal(), pager->width());
+        const QStringList members = round();
+        QVERIFY2(members.contains(QStringLiteral("memberRow0")), qPrintable(members.join(u' ')));
+        QVERIFY2(!members.contains(QStringLiteral("newChannelButton")) && !members.contains(QStringLiteral("channelRow")), qPrintable(members.join(u' ')));
+        QVERIFY(members.contains(QStringLiteral("backButton")) && members.contains(QStringLiteral("tab0")));
+    }
+
     // A screen covered by another one (here the channel opened from the server screen) does
     // not hear F5.
     void f5LeavesACoveredScreenAlone()

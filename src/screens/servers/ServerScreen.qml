@@ -101,11 +101,18 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             clip: true
 
+            // Only a page at least partly in sight is shown: the other one stays out of the Tab
+            // order and of what a screen reader reads, as it is out of sight for everyone else.
+            function inView(page) {
+                return page.x + page.width > contentX + 1 && page.x < contentX + width - 1
+            }
+
             model: ObjectModel {
                 ChannelListPage {
                     objectName: "channelsPage"
                     width: pager.width
                     height: pager.height
+                    visible: pager.inView(this)
                     rows: serverState.channels
                     refreshing: serverState.loading
                     onRefresh: serverState.load()
@@ -116,6 +123,7 @@ Rectangle {
                     objectName: "membersPage"
                     width: pager.width
                     height: pager.height
+                    visible: pager.inView(this)
                     rows: serverState.members
                     refreshing: serverState.loading
                     onRefresh: serverState.load()
@@ -169,6 +177,8 @@ Rectangle {
             // Selectable, so that it can be copied.
             contentItem: PlainTextArea {
                 objectName: "inviteCode"
+                // Read as what it is; the code itself is its text.
+                Accessible.name: dialog.title
                 text: dialog.code
                 readOnly: true
                 selectByMouse: true
