@@ -16,8 +16,14 @@ Window {
         id: stack
         objectName: "navigationStack"
         anchors.fill: parent
+        // The keyboard starts in the stack, so that keys reach the screens in it.
+        focus: true
         initialItem: Gate {}
         Component.onCompleted: Navigation.stack = stack
+
+        // Escape that nothing in the screen took (an open dialog, sheet or menu closes itself
+        // first, and never lets it through) goes back one screen, as the back arrow would.
+        Keys.onEscapePressed: event => { event.accepted = Navigation.back() }
     }
 
     // The one snackbar of the window, for every screen's messages. A screen that keeps

@@ -34,6 +34,33 @@ QtObject {
         stack.push(checked(screen), properties || {})
     }
 
+    // Escape on a screen opened on top of another: what its back arrow does (each screen pops
+    // itself), when it shows one. True when it went back; on the root screen, or a screen
+    // without the arrow, nothing happens.
+    function back() {
+        if (!stack || stack.depth < 2)
+            return false
+        const arrow = visibleBackArrow(stack.currentItem)
+        if (!arrow)
+            return false
+        arrow.clicked()
+        return true
+    }
+
+    // The app bar's back arrow of a screen, while it shows.
+    function visibleBackArrow(item) {
+        if (!item || !item.visible)
+            return null
+        if (item.objectName === "backButton")
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = visibleBackArrow(item.children[i])
+            if (found)
+                return found
+        }
+        return null
+    }
+
     function checked(screen) {
         if (!screens.some(known => known === screen))
             throw new TypeError("Navigation: not a screen: " + screen)

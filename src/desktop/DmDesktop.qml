@@ -77,7 +77,7 @@ Rectangle {
                 onClicked: dm.load()
                 Binding { target: refreshButton.contentItem; property: "size"; value: 20 }
                 // No tooltip on this one; a screen reader still needs its name.
-                Accessible.name: "Aggiorna"
+
             }
             IconButton {
                 id: newButton
@@ -220,6 +220,8 @@ Rectangle {
         objectName: "newDmDialog"
         title: "Nuovo messaggio"
         confirmText: "Apri"
+        // Enter in the field does not close this dialog.
+        enterAccepts: false
         contentItem: FloatingTextField {
             id: usernameField
             objectName: "newDmUsername"

@@ -73,7 +73,7 @@ bool isGenericRole(QAccessible::Role role)
 
 bool announcesItself(QAccessible::Role role)
 {
-    return role == QAccessible::Dialog || role == QAccessible::AlertMessage;
+    return role == QAccessible::Dialog || role == QAccessible::PopupMenu || role == QAccessible::AlertMessage;
 }
 
 void walk(QAccessibleInterface *iface, int depth, int parentIndex, QList<AccessibleNode> &nodes,
@@ -148,7 +148,9 @@ QStringList accessibilityProblems(const QList<AccessibleNode> &nodes)
                                  || (node.state.focusable && node.role != QAccessible::StaticText);
         if (!interactive && !announcesItself(node.role))
             continue;
-        if (node.name.trimmed().isEmpty())
+        const bool passwordLabelled = node.role == QAccessible::EditableText && node.state.passwordEdit
+                                      && !node.description.trimmed().isEmpty();
+        if (node.name.trimmed().isEmpty() && !passwordLabelled)
             problems.append(QStringLiteral("no name: ") + node.describe());
         if (interactive && isGenericRole(node.role))
             problems.append(QStringLiteral("generic role: ") + node.describe());
@@ -161,6 +163,8 @@ QString dumpAccessibleTree(const QList<AccessibleNode> &nodes)
     QString dump;
     for (const AccessibleNode &node : nodes) {
         dump += QString(node.depth * 2, QLatin1Char(' ')) + node.describe();
+        if (!node.description.isEmpty())
+            dump += QStringLiteral(" \"") + node.description + QLatin1Char('"');
         if (node.state.focusable)
             dump += QStringLiteral(" focusable");
         if (node.state.focused)

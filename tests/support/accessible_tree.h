@@ -16,10 +16,12 @@ class QQuickWindow;
 // the Qt Quick controls then skip their names and states (QAccessible::setActive(true) alone
 // does not help: it only tells the controls, which still see isActive() false and set no name).
 // switchAccessibilityOn() turns on the platform's own accessibility, as AT-SPI does when a
-// reader starts, so the controls behave exactly as they do for a user: those that exist are
-// told at once and fill in their names, and those made later set themselves up as they are
-// built. accessibleTree() calls it, so nothing needs doing before the window is made; it stays
-// on for the rest of the process.
+// reader starts, so the controls behave exactly as they do for a user. Call it before the
+// window is made (initTestCase): controls built afterwards set themselves up as they are built,
+// as for a reader that was running when the app started. Controls that already exist are told
+// at once, but Qt 6.4 then puts back their default role over one set in QML (a chip read as a
+// button), as it does for a reader started after the app. accessibleTree() calls it too, for
+// the names; the switch stays on for the rest of the process.
 void switchAccessibilityOn();
 
 // One node of the tree as the user's screen reader would meet it.
@@ -53,13 +55,18 @@ QList<AccessibleNode> accessibleTree(QQuickWindow *window);
 //   - it offers the press or toggle action, or
 //   - its state says focusable, unless it is StaticText (Qt calls every text focusable for
 //     caret browsing; plain labels are not controls).
-// A node ANNOUNCES ITSELF when its role is Dialog or AlertMessage (a dialog, a sheet, the
-// snackbar).
-// Every interactive or announcing node must have a name that is not blank. An interactive node
-// must also have a specific role: a generic one (NoRole, Client, Pane, Grouping, StaticText,
-// Graphic, Whitespace, Separator, LayeredPane, Window, Row, Cell) means a screen reader cannot
-// tell what the control is. Disabled controls are held to the same rule: a reader still lists
-// them.
+// A node ANNOUNCES ITSELF when its role is Dialog, PopupMenu or AlertMessage (a dialog, a sheet,
+// a drop-down's menu, the snackbar, an error box).
+// Every interactive or announcing node must have a name that is not blank. The one exception
+// is a password field: Qt never names one (so that a name cannot give the password away), and
+// it must carry its label in its description instead. An interactive node must also have a
+// specific role: a generic one (NoRole, Client, Pane, Grouping, StaticText, Graphic, Whitespace,
+// Separator, LayeredPane, Window, Row, Cell) means a screen reader cannot tell what the control
+// is. Disabled controls are held to the same rule: a reader still lists them.
+//
+// Labels (PlainText) are read as StaticText named by their text; a control that is named by its
+// own labels (a button, a list tile) hides them with Accessible.ignored, so that a row reads as
+// one item.
 // Returns one line per offending node (empty: no problems), each naming the node by
 // describe().
 QStringList accessibilityProblems(const QList<AccessibleNode> &nodes);

@@ -24,6 +24,10 @@ Rectangle {
         }
     }
 
+    RefreshShortcut {
+        onActivated: friendsState.load()
+    }
+
     PrimaryTabs {
         id: tabs
         objectName: "friendTabs"

@@ -26,6 +26,20 @@ Rectangle {
 
     HomeScreenState { id: home }
 
+    // Ctrl+1 … Ctrl+4 choose the sections in both layouts, as the rail and the bar do, while
+    // the home screen is in view (not under a conversation opened on top of it).
+    Repeater {
+        model: root.destinations.length
+        Item {
+            required property int index
+            Shortcut {
+                sequence: "Ctrl+" + (index + 1)
+                enabled: root.visible
+                onActivated: home.select(index)
+            }
+        }
+    }
+
     function section(index, wideLayout) {
         switch (index) {
         case 0: return wideLayout ? dmDesktopSection : threadsSection

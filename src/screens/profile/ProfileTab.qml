@@ -18,6 +18,7 @@ Rectangle {
         IconButton {
             objectName: "logoutButton"
             iconName: "logout"
+            toolTip: "Esci"
             onClicked: profile.logout()
         }
     }

@@ -10,7 +10,10 @@ Rectangle {
     GateState {
         id: gate
         onPhaseChanged: {
-            if (phase === GateState.Login)
+            // The keyboard lands on "Riprova", so Enter or Space retries at once.
+            if (phase === GateState.Failed)
+                retryButton.forceActiveFocus()
+            else if (phase === GateState.Login)
                 Navigation.replace(root, Navigation.loginScreen)
             else if (phase === GateState.Home)
                 Navigation.replace(root, Navigation.homeScreen)
@@ -54,6 +57,7 @@ Rectangle {
             color: Theme.onSurfaceVariant
         }
         FilledButton {
+            id: retryButton
             objectName: "retryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Riprova"

@@ -162,6 +162,8 @@ Rectangle {
             objectName: "newDmDialog"
             title: "Nuovo messaggio"
             confirmText: "Apri"
+            // Enter in the field does not close this dialog.
+            enterAccepts: false
             contentItem: FloatingTextField {
                 id: usernameField
                 objectName: "dmUsernameField"

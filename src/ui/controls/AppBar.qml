@@ -2,7 +2,9 @@ import QtQuick
 import Murvo
 
 // The bar on top of a screen: an optional back arrow, the title, then the screen's own actions
-// (IconButtons or TextButtons declared as children) at the end.
+// (IconButtons or TextButtons declared as children) at the end. The back arrow keeps the
+// toolkit's English tooltip, "Back", which is also what a screen reader says; Escape works it
+// through Navigation.back() while this screen is on top.
 Rectangle {
     id: root
 
@@ -23,6 +25,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         iconName: "arrow_back"
         iconColor: Theme.onSurface
+        toolTip: "Back"
         visible: root.backVisible
         onClicked: root.backClicked()
     }
@@ -30,6 +33,7 @@ Rectangle {
     PlainText {
         id: titleText
         objectName: "appBarTitle"
+        Accessible.role: Accessible.Heading
         anchors.left: root.backVisible ? backButton.right : parent.left
         anchors.leftMargin: root.backVisible ? 8 : 16
         anchors.right: actionRow.left

@@ -9,10 +9,16 @@ import Murvo
 //
 // The popup itself covers the whole window and the sheet is drawn inside it: a popup that
 // moves its own edge below the window is cut to fit by Qt, which would fight the slide.
+//
+// A screen reader meets a dialog named by `title` (not drawn: the owner shows its own heading
+// and says here what the sheet is about). While it is open, Tab and Shift+Tab go round the
+// controls in it only; Escape closes it.
 T.Popup {
     id: sheet
 
     default property alias content: column.data
+    // The sheet's name for screen readers.
+    property string title
     // How far the user is pulling the sheet down.
     property real dragOffset: 0
     // 0 below the edge, 1 fully up: what the enter and exit transitions animate.
@@ -39,6 +45,9 @@ T.Popup {
     }
 
     onClosed: dragOffset = 0
+
+    // The popup's own item is what a reader meets, and a popup takes no Accessible of its own.
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => sheet.title)
 
     background: null
 

@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Murvo
 
 // What the filled, outlined and text buttons share: a 40 px pill with a centred label, the
-// hover/press tint and the keyboard focus ring. The three variants only pick colours.
+// hover/press tint and the keyboard focus ring. The three variants only pick colours. A screen
+// reader reads it as a button named by its label; Enter or Return presses it, like Space.
 T.Button {
     id: control
 
@@ -22,8 +23,20 @@ T.Button {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     font: Typography.labelLarge
+    Accessible.name: text
+
+    Keys.onReturnPressed: event => control.pressByKey(event)
+    Keys.onEnterPressed: event => control.pressByKey(event)
+
+    function pressByKey(event) {
+        if (!enabled)
+            return
+        event.accepted = true
+        clicked()
+    }
 
     contentItem: PlainText {
+        Accessible.ignored: true
         text: control.text
         font: control.font
         color: control.enabled ? control.labelColor : Theme.onSurface

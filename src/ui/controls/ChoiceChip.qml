@@ -6,8 +6,10 @@ import Murvo
 // outlined while unselected, filled and led by a check mark while selected. The owner decides
 // what is selected (bind `checked`); a tap only emits clicked(), so a tap on the selected chip
 // still reaches the owner. The colours suit the app's surfaces; a chip on another background
-// sets its own.
-T.AbstractButton {
+// sets its own. A screen reader hears a radio button, checked when selected: the chip is a
+// radio button template (Qt 6.4 reads a control's role from its type, never from QML), which
+// neither checks itself on a tap nor unchecks its neighbours.
+T.RadioButton {
     id: control
 
     property color selectedColor: Theme.secondaryContainer
@@ -19,6 +21,7 @@ T.AbstractButton {
     property real maximumLabelWidth: 200
 
     checkable: false
+    autoExclusive: false
     implicitWidth: leftPadding + implicitContentWidth + rightPadding
     implicitHeight: 32
     leftPadding: checked ? 8 : 16
@@ -29,10 +32,19 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     font: Typography.labelLarge
 
-    Accessible.role: Accessible.RadioButton
     Accessible.name: text
-    Accessible.checkable: true
-    Accessible.checked: checked
+    // A reader's "toggle" would flip `checked` behind the owner's back: it taps the chip instead.
+    Accessible.onToggleAction: if (enabled) clicked()
+
+    Keys.onReturnPressed: event => control.pressByKey(event)
+    Keys.onEnterPressed: event => control.pressByKey(event)
+
+    function pressByKey(event) {
+        if (!enabled)
+            return
+        event.accepted = true
+        clicked()
+    }
 
     contentItem: Row {
         spacing: 8
@@ -46,6 +58,7 @@ T.AbstractButton {
         }
         PlainText {
             objectName: "chipLabel"
+            Accessible.ignored: true
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, control.maximumLabelWidth)
             text: control.text

@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Murvo
 
 // The floating action button: the screen's main action as a 56 px rounded square with one
-// icon, floating over the content at the bottom end.
+// icon, floating over the content at the bottom end. Read out by its tooltip, like an icon
+// button; Enter or Return presses it, like Space.
 T.AbstractButton {
     id: control
 
@@ -15,6 +16,16 @@ T.AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.name: toolTip
+
+    Keys.onReturnPressed: event => control.pressByKey(event)
+    Keys.onEnterPressed: event => control.pressByKey(event)
+
+    function pressByKey(event) {
+        if (!enabled)
+            return
+        event.accepted = true
+        clicked()
+    }
 
     contentItem: Icon {
         name: control.iconName

@@ -3,7 +3,9 @@ import QtQuick.Templates as T
 import Murvo
 
 // Outlined text field whose label sits inside while the field is empty and moves up onto the
-// border once there is something to read or the user is typing.
+// border once there is something to read or the user is typing. A screen reader reads it as an
+// editable text named by its label, with the hint as its description; reached with Tab, it
+// shows the focus ring around its border.
 T.TextField {
     id: control
 
@@ -13,6 +15,11 @@ T.TextField {
     // The colour the field stands on; the floating label cuts its gap into the border with it.
     property color gapColor: Theme.surface
     readonly property bool labelFloating: activeFocus || displayText.length > 0
+    // Focus that the keyboard brought (Tab, Shift+Tab, a shortcut): the ring shows only then,
+    // as on the buttons; a click or a screen handing the focus over shows the border alone.
+    readonly property bool keyboardFocus: activeFocus && (focusReason === Qt.TabFocusReason
+                                                          || focusReason === Qt.BacktabFocusReason
+                                                          || focusReason === Qt.ShortcutFocusReason)
 
     implicitWidth: 280
     implicitHeight: 56
@@ -28,6 +35,16 @@ T.TextField {
     selectedTextColor: Theme.onPrimary
     echoMode: hidden ? TextInput.Password : TextInput.Normal
     passwordCharacter: "•"
+    Accessible.name: label
+    // Qt never names a password field to a reader (a name must not give the text away), so
+    // there the label goes in the description, which is read all the same.
+    Accessible.description: hidden ? label : placeholderText
+    // Qt 6.4 sets the hint as the description when accessibility starts; keep ours.
+    Accessible.onDescriptionChanged: {
+        const wanted = hidden ? label : placeholderText
+        if (Accessible.description !== wanted)
+            Accessible.description = Qt.binding(() => hidden ? label : placeholderText)
+    }
 
     // A steady caret: a blinking one would keep repainting the window of an idle app.
     cursorDelegate: Rectangle {
@@ -46,11 +63,18 @@ T.TextField {
                       : control.activeFocus ? Theme.primary
                       : control.hovered ? Theme.onSurface
                       : Theme.outline
+
+        FocusRing {
+            objectName: "fieldFocusRing"
+            controlRadius: parent.radius
+            visible: control.keyboardFocus
+        }
     }
 
     // The hint (placeholderText) shows only once the label has moved out of the way.
     PlainText {
         objectName: "fieldHint"
+        Accessible.ignored: true
         x: control.leftPadding
         width: control.width - control.leftPadding - control.rightPadding
         anchors.verticalCenter: parent.verticalCenter
@@ -90,6 +114,7 @@ T.TextField {
 
         PlainText {
             id: labelText
+            Accessible.ignored: true
             x: control.labelFloating ? 4 : 0
             anchors.verticalCenter: parent.verticalCenter
             text: control.label

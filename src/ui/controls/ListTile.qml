@@ -5,6 +5,10 @@ import Murvo
 // One row of a list: something at the start (an avatar), a title with an optional one-line
 // subtitle, and controls at the end. A tap anywhere but on the trailing controls emits
 // clicked(); a tile that opens nothing sets `interactive` off and shows no hover or press.
+// A screen reader meets the row as one list item, "title, subtitle": its texts and its avatar
+// are not read on their own, while each trailing control stays a control of its own. An
+// interactive tile takes the keyboard's focus (with the focus ring) and opens with Enter,
+// Return or Space.
 T.ItemDelegate {
     id: control
 
@@ -23,11 +27,29 @@ T.ItemDelegate {
     rightPadding: trailingRow.children.length > 0 ? 8 : 24
     hoverEnabled: interactive
     focusPolicy: interactive ? Qt.StrongFocus : Qt.NoFocus
+    Accessible.name: twoLine ? title + ", " + subtitle : title
+    // A reader offers "press" on buttons only; a tile that opens something says so itself.
+    Component.onCompleted: {
+        if (interactive)
+            Accessible.pressAction.connect(() => { if (enabled) clicked() })
+    }
+
+    Keys.onReturnPressed: event => control.pressByKey(event)
+    Keys.onEnterPressed: event => control.pressByKey(event)
+
+    function pressByKey(event) {
+        if (!enabled || !interactive)
+            return
+        event.accepted = true
+        clicked()
+    }
 
     contentItem: Item {
         Row {
             id: leadingBox
             anchors.verticalCenter: parent.verticalCenter
+            // What leads the row (an avatar, an icon) is decoration that hides itself from
+            // a screen reader: the row's name says who it is.
             visible: children.length > 0
         }
 
@@ -41,6 +63,7 @@ T.ItemDelegate {
 
             PlainText {
                 objectName: "tileTitle"
+                Accessible.ignored: true
                 width: parent.width
                 text: control.title
                 font: Typography.bodyLarge
@@ -50,6 +73,7 @@ T.ItemDelegate {
             }
             PlainText {
                 objectName: "tileSubtitle"
+                Accessible.ignored: true
                 width: parent.width
                 visible: control.twoLine
                 text: control.subtitle
@@ -70,11 +94,21 @@ T.ItemDelegate {
         }
     }
 
-    background: Rectangle {
-        color: Theme.onSurface
-        opacity: !control.interactive ? 0
-                 : control.pressed ? 0.10
-                 : (control.hovered || control.visualFocus) ? 0.08 : 0
-        Behavior on opacity { NumberAnimation { duration: 100 } }
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.onSurface
+            opacity: !control.interactive ? 0
+                     : control.pressed ? 0.10
+                     : (control.hovered || control.visualFocus) ? 0.08 : 0
+            Behavior on opacity { NumberAnimation { duration: 100 } }
+        }
+
+        FocusRing {
+            objectName: "tileFocusRing"
+            inside: true
+            controlRadius: 4
+            visible: control.visualFocus
+        }
     }
 }

@@ -3,8 +3,12 @@ import QtQuick.Templates as T
 import Murvo
 
 // One entry of NavRail or NavBar: an icon on a pill that is filled when selected, and the
-// label under it. The owner places it and decides what a click means.
-T.AbstractButton {
+// label under it. The owner places it and decides what a click means. A screen reader hears a
+// tab of the section list, named by its label and marked selected; Enter, Return or Space
+// chooses it.
+// (A tab button template: Qt 6.4 reads a control's role from its type, never from QML. It
+// checks nothing by itself; `selected` is the owner's.)
+T.TabButton {
     id: control
 
     property string label
@@ -21,7 +25,21 @@ T.AbstractButton {
     implicitHeight: indicatorTop + 32 + 4 + labelText.implicitHeight
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    checkable: false
+    checked: selected
+    // A reader offers "press" on buttons only; a tab says so itself, and is chosen as by a click.
+    Accessible.onPressAction: if (enabled) clicked()
     Accessible.name: label
+
+    Keys.onReturnPressed: event => control.pressByKey(event)
+    Keys.onEnterPressed: event => control.pressByKey(event)
+
+    function pressByKey(event) {
+        if (!enabled)
+            return
+        event.accepted = true
+        clicked()
+    }
 
     Rectangle {
         id: indicator
@@ -56,6 +74,7 @@ T.AbstractButton {
 
     PlainText {
         id: labelText
+        Accessible.ignored: true
         anchors.horizontalCenter: parent.horizontalCenter
         y: indicator.y + indicator.height + 4
         width: Math.min(implicitWidth, control.width - 4)

@@ -3,8 +3,11 @@ import QtQuick.Templates as T
 import Murvo
 
 // One tab of PrimaryTabs: a label, and under it, when selected, an indicator as wide as the
-// label with rounded top corners.
-T.AbstractButton {
+// label with rounded top corners. Read out as a tab named by its label and marked selected;
+// Enter, Return or Space chooses it.
+// (A tab button template: Qt 6.4 reads a control's role from its type, never from QML. It
+// checks nothing by itself; `selected` is the owner's.)
+T.TabButton {
     id: control
 
     property bool selected: false
@@ -13,12 +16,27 @@ T.AbstractButton {
     implicitHeight: 48
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    checkable: false
+    checked: selected
+    // A reader offers "press" on buttons only; a tab says so itself, and is chosen as by a click.
+    Accessible.onPressAction: if (enabled) clicked()
     Accessible.name: text
+
+    Keys.onReturnPressed: event => control.pressByKey(event)
+    Keys.onEnterPressed: event => control.pressByKey(event)
+
+    function pressByKey(event) {
+        if (!enabled)
+            return
+        event.accepted = true
+        clicked()
+    }
 
     contentItem: Item {
         PlainText {
             id: label
             objectName: "tabLabel"
+            Accessible.ignored: true
             anchors.centerIn: parent
             text: control.text
             font: Typography.titleSmall
@@ -51,6 +69,7 @@ T.AbstractButton {
         }
 
         FocusRing {
+            inside: true
             visible: control.visualFocus
         }
     }

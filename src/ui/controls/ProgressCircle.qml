@@ -10,6 +10,11 @@ Item {
 
     property bool running: true
 
+    // Read out as a busy indicator while it turns.
+    Accessible.role: Accessible.ProgressBar
+    Accessible.name: "Caricamento…"
+    Accessible.ignored: !running
+
     implicitWidth: 48
     implicitHeight: 48
 

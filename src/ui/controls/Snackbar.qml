@@ -35,6 +35,8 @@ Rectangle {
     PlainText {
         id: messageText
         objectName: "snackbarText"
+        // Read as the alert's name.
+        Accessible.ignored: true
         x: 16
         width: root.width - 32
         anchors.verticalCenter: parent.verticalCenter

@@ -1,0 +1,466 @@
+// The shell and the shared controls driven from the keyboard alone, with real key events on the
+// window, against the local service: Ctrl+1 … Ctrl+4 in both layouts, Escape (dialogs, the
+// drop-down's menu, back one screen, nothing on the root), Enter and Escape in the dialogs, Tab
+// through the sign-in and registration forms with the focus ring on the focused control, and
+// F5 / Ctrl+F5 on the friends list.
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "app_harness.h"
+#include "local_service.h"
+#include "qml_scene.h"
+#include "service_calls.h"
+
+namespace {
+
+QCborMap body(std::initializer_list<std::pair<QString, QCborValue>> fields)
+{
+    QCborMap map;
+    for (const auto &[key, value] : fields)
+        map.insert(key, value);
+    return map;
+}
+
+QByteArray sessionWith(const QByteArray &token)
+{
+    return QByteArray(R"({"token":")") + token + R"("})";
+}
+
+QString typeOf(const QObject *object)
+{
+    return object ? QString::fromLatin1(object->metaObject()->className()).section(QStringLiteral("_QMLTYPE_"), 0, 0)
+                  : QString();
+}
+
+// Shortcuts fire only in the focus window, as for the user.
+bool activate(QQuickWindow *window)
+{
+    window->requestActivate();
+    return QTest::qWaitForWindowActive(window);
+}
+
+bool isInside(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (; item; item = item->parentItem()) {
+        if (item == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// The focus ring of a control: the FocusRing among its items (the background's included).
+const QQuickItem *ringOf(const QQuickItem *control)
+{
+    for (const QQuickItem *item : control->findChildren<QQuickItem *>()) {
+        if (typeOf(item) == QLatin1String("FocusRing"))
+            return item;
+    }
+    return nullptr;
+}
+
+bool ringShows(const QQuickItem *control)
+{
+    const QQuickItem *ring = control ? ringOf(control) : nullptr;
+    return ring && ring->isVisible();
+}
+
+} // namespace
+
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+
+private:
+    LocalService m_service;
+    TemporarySessionHome m_home;
+    QByteArray m_anna; // friends with bruno
+    QByteArray m_carla;
+
+    // The app signed in as anna, on its home screen, its window active.
+    std::unique_ptr<AppHarness> signedIn(QSize size)
+    {
+        m_home.writeSession(sessionWith(m_anna));
+        auto app = std::make_unique<AppHarness>(size);
+        if (!QTest::qWaitFor([&] { return app->currentScreenType() == QLatin1String("HomeScreen"); }) || !activate(app->window()))
+            return nullptr;
+        return app;
+    }
+
+    // The section view the home screen shows now.
+    static QQuickItem *section(AppHarness &app)
+    {
+        QQuickItem *loader = app.findVisible(QStringLiteral("sectionLoader"), app.currentScreen());
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+
+    static QQuickItem *focused(AppHarness &app) { return app.window()->activeFocusItem(); }
+
+private slots:
+    void initTestCase();
+
+    void sectionShortcuts_data();
+    void sectionShortcuts();
+    void escapeGoesBackOneScreen();
+    void escapeOnTheRootDoesNothing();
+    void dialogAnswersEnterAndEscape_data();
+    void dialogAnswersEnterAndEscape();
+    void newMessageDialogKeepsEnter();
+    void dropDownFromTheKeyboard();
+    void tabWalksTheForms_data();
+    void tabWalksTheForms();
+    void refreshKeysReloadFriends_data();
+    void refreshKeysReloadFriends();
+};
+
+void TestKeyboard::initTestCase()
+{
+    QVERIFY(m_service.start());
+    useLocalService(m_service);
+    m_anna = registerUser(QStringLiteral("anna"));
+    const QByteArray bruno = registerUser(QStringLiteral("bruno"));
+    m_carla = registerUser(QStringLiteral("carla"));
+    QVERIFY(!m_anna.isEmpty() && !bruno.isEmpty() && !m_carla.isEmpty());
+    QVERIFY(sendAs(bruno, QStringLiteral("friends/requests"), body({{"username", "anna"}})).answer);
+    const Settled requests = readAs(m_anna, QStringLiteral("friends/requests"));
+    QVERIFY(requests.answer);
+    const QCborValue request = requests.answer->value(QStringLiteral("incoming")).toArray().at(0).toMap().value(QStringLiteral("id"));
+    QVERIFY(sendAs(m_anna, QStringLiteral("friends/respond"), body({{"request_id", request}, {"action", "accept"}})).answer);
+}
+
+void TestKeyboard::sectionShortcuts_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QStringList>("views"); // the section view of Ctrl+1 … Ctrl+4
+    QTest::newRow("phone layout") << QSize(420, 800)
+                                  << QStringList{"ThreadsScreen", "FriendsScreen", "ServersScreen", "ProfileTab"};
+    QTest::newRow("desktop layout") << QSize(1100, 720)
+                                    << QStringList{"DmDesktop", "FriendsScreen", "ServerDesktop", "ProfileTab"};
+}
+
+// Each Ctrl+digit shows its section, in any order, and the rail or bar marks it.
+void TestKeyboard::sectionShortcuts()
+{
+    QFETCH(QSize, size);
+    QFETCH(QStringList, views);
+    auto app = signedIn(size);
+    QVERIFY(app);
+    QTRY_COMPARE(typeOf(section(*app)), views.at(0));
+
+    for (const int digit : {3, 2, 4, 1, 4}) {
+        QTest::keyClick(app->window(), Qt::Key(Qt::Key_0 + digit), Qt::ControlModifier);
+        QTRY_COMPARE(typeOf(section(*app)), views.at(digit - 1));
+        QQuickItem *destination = app->findVisible(QStringLiteral("navDestination%1").arg(digit - 1), app->currentScreen());
+        QVERIFY(destination);
+        QVERIFY(destination->property("selected").toBool());
+    }
+    // A digit without Ctrl is only a digit.
+    QTest::keyClick(app->window(), Qt::Key_2);
+    QTest::qWait(50);
+    QCOMPARE(typeOf(section(*app)), views.at(3));
+}
+
+// A screen opened on top (a conversation from the friends list, the registration form over the
+// sign-in form) goes back with Escape, wherever the keyboard is in it; the home screen's
+// shortcuts wait while it is covered.
+void TestKeyboard::escapeGoesBackOneScreen()
+{
+    {
+        auto app = signedIn(QSize(420, 800));
+        QVERIFY(app);
+        QTest::keyClick(app->window(), Qt::Key_2, Qt::ControlModifier);
+        QQuickItem *message = nullptr;
+        QTRY_VERIFY((message = app->findVisible(QStringLiteral("messageButton"), app->findVisible(QStringLiteral("friendRow0")))));
+        app->click(message);
+        QTRY_COMPARE(app->currentScreenType(), QStringLiteral("ChatScreen"));
+        QCOMPARE(app->stackDepth(), 2);
+
+        // Covered, the home screen does not switch sections.
+        QTest::keyClick(app->window(), Qt::Key_4, Qt::ControlModifier);
+        QTest::keyClick(app->window(), Qt::Key_Escape);
+        QTRY_COMPARE(app->currentScreenType(), QStringLiteral("HomeScreen"));
+        QCOMPARE(app->stackDepth(), 1);
+        QTRY_COMPARE(typeOf(section(*app)), QStringLiteral("FriendsScreen"));
+    }
+    {
+        m_home.writeSession("{}");
+        AppHarness app(QSize(420, 800));
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+        QVERIFY(activate(app.window()));
+        app.click(app.findVisible(QStringLiteral("registerLink")));
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("RegisterScreen"));
+        // The keyboard is in the user name field, where typing starts.
+        QTRY_COMPARE(focused(app), app.findVisible(QStringLiteral("usernameField")));
+        QTest::keyClick(app.window(), Qt::Key_Escape);
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+        QCOMPARE(app.stackDepth(), 1);
+    }
+}
+
+// Escape on the root screen, in the sign-in form or on the home screen, leaves everything as
+// it was.
+void TestKeyboard::escapeOnTheRootDoesNothing()
+{
+    auto app = signedIn(QSize(420, 800));
+    QVERIFY(app);
+    QTest::keyClick(app->window(), Qt::Key_2, Qt::ControlModifier);
+    QTRY_VERIFY(app->findVisible(QStringLiteral("friendRow0")));
+    QQuickItem *home = app->currentScreen();
+    QQuickItem *friends = section(*app);
+    QTest::keyClick(app->window(), Qt::Key_Escape);
+    QTest::qWait(100);
+    QCOMPARE(app->currentScreen(), home);
+    QCOMPARE(section(*app), friends);
+    QCOMPARE(app->stackDepth(), 1);
+
+    m_home.writeSession("{}");
+    AppHarness login(QSize(420, 800));
+    QTRY_COMPARE(login.currentScreenType(), QStringLiteral("LoginScreen"));
+    QVERIFY(activate(login.window()));
+    QTest::keyClick(login.window(), Qt::Key_Escape);
+    QTest::qWait(100);
+    QCOMPARE(login.currentScreenType(), QStringLiteral("LoginScreen"));
+    QCOMPARE(login.stackDepth(), 1);
+}
+
+void TestKeyboard::dialogAnswersEnterAndEscape_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<bool>("accepts");
+    QTest::newRow("Return") << int(Qt::Key_Return) << false << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << true << true;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false << false;
+}
+
+// The phone layout's "Crea server" dialog: the field has the keyboard as it opens; Enter sends
+// what was typed (the service makes the server), Escape closes it with nothing sent. Tab stays
+// inside the dialog while it is open.
+void TestKeyboard::dialogAnswersEnterAndEscape()
+{
+    QFETCH(int, key);
+    QFETCH(bool, keypad);
+    QFETCH(bool, accepts);
+    const QString name = QStringLiteral("Circolo %1").arg(QString::fromLatin1(QTest::currentDataTag()));
+    const auto serversNamed = [&] {
+        const Settled servers = readAs(m_anna, QStringLiteral("servers"));
+        if (!servers.answer)
+            return -1;
+        int count = 0;
+        for (const QCborValue server : servers.answer->value(QStringLiteral("servers")).toArray())
+            count += server.toMap().value(QStringLiteral("name")).toString() == name ? 1 : 0;
+        return count;
+    };
+    QCOMPARE(serversNamed(), 0);
+
+    auto app = signedIn(QSize(420, 800));
+    QVERIFY(app);
+    QTest::keyClick(app->window(), Qt::Key_3, Qt::ControlModifier);
+    QQuickItem *create = nullptr;
+    QTRY_VERIFY((create = app->findVisible(QStringLiteral("createButton"))));
+    app->click(create);
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY((field = app->findVisible(QStringLiteral("serverNameField"))) && field->hasActiveFocus());
+    QQuickItem *dialog = field->parentItem();
+    while (dialog && typeOf(dialog) != QLatin1String("QQuickPopupItem"))
+        dialog = dialog->parentItem();
+    QVERIFY(dialog);
+
+    // Tab and Shift+Tab go round the dialog's own controls.
+    for (int presses = 0; presses < 4; ++presses) {
+        QTest::keyClick(app->window(), Qt::Key_Tab);
+        QVERIFY2(isInside(focused(*app), dialog), qPrintable(typeOf(focused(*app))));
+    }
+    QTest::keyClick(app->window(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(isInside(focused(*app), dialog));
+    field->forceActiveFocus();
+
+    for (const QChar c : name)
+        QTest::keyClick(app->window(), c.toLatin1());
+    QCOMPARE(textOf(field), name);
+    QTest::keyClick(app->window(), Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    QTRY_VERIFY(!app->findVisible(QStringLiteral("serverNameField")));
+    QVERIFY(waitForRequestsToEnd());
+    QCOMPARE(serversNamed(), accepts ? 1 : 0);
+}
+
+// The new-message dialog is the one whose Enter in the field does nothing: it stays open and
+// nothing is sent.
+void TestKeyboard::newMessageDialogKeepsEnter()
+{
+    auto app = signedIn(QSize(420, 800));
+    QVERIFY(app);
+    QQuickItem *fab = nullptr;
+    QTRY_VERIFY((fab = app->findVisible(QStringLiteral("newMessageButton"))));
+    app->click(fab);
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY((field = app->findVisible(QStringLiteral("dmUsernameField"))) && field->hasActiveFocus());
+    for (const char c : QByteArray("bruno"))
+        QTest::keyClick(app->window(), c);
+    QTest::keyClick(app->window(), Qt::Key_Return);
+    QVERIFY(waitForRequestsToEnd());
+    QVERIFY(app->findVisible(QStringLiteral("dmUsernameField")));
+    QCOMPARE(app->currentScreenType(), QStringLiteral("HomeScreen"));
+    QTest::keyClick(app->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!app->findVisible(QStringLiteral("dmUsernameField")));
+    QVERIFY(waitForRequestsToEnd());
+    QCOMPARE(app->currentScreenType(), QStringLiteral("HomeScreen"));
+}
+
+// The drop-down from the keyboard alone: Tab reaches it with the ring, Space opens its menu,
+// the arrows move a ring over the items, Escape closes the menu with nothing chosen, Enter
+// chooses.
+void TestKeyboard::dropDownFromTheKeyboard()
+{
+    QmlScene scene(R"qml(Column {
+        width: 400; height: 400
+        property int choices: 0
+        TextButton { objectName: "before"; text: "Prima" }
+        DropDownMenu {
+            objectName: "dropDown"
+            width: 280
+            label: "Ruolo"
+            textRole: "name"
+            valueRole: "value"
+            model: ListModel {
+                ListElement { name: "Admin"; value: 2 }
+                ListElement { name: "Cuochi"; value: 3 }
+            }
+            onActivated: choices++
+        }
+    })qml", {400, 400});
+    QVERIFY(scene.ready());
+    QVERIFY(activate(&scene.window()));
+    QQuickItem *dropDown = scene.find(QStringLiteral("dropDown"));
+    scene.find(QStringLiteral("before"))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&scene.window(), Qt::Key_Tab);
+    QCOMPARE(scene.window().activeFocusItem(), dropDown);
+    QVERIFY(ringShows(dropDown));
+
+    QObject *menu = dropDown->property("popup").value<QObject *>();
+    QTest::keyClick(&scene.window(), Qt::Key_Space);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QTest::keyClick(&scene.window(), Qt::Key_Down);
+    QQuickItem *second = nullptr;
+    QTRY_VERIFY((second = QmlScene::find(scene.window().contentItem(), QStringLiteral("dropDownItem1"))));
+    QQuickItem *first = QmlScene::find(scene.window().contentItem(), QStringLiteral("dropDownItem0"));
+    QTRY_VERIFY(ringShows(first) != ringShows(second));
+    QTest::keyClick(&scene.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QCOMPARE(dropDown->property("currentIndex").toInt(), -1);
+    QCOMPARE(scene.root()->property("choices").toInt(), 0);
+
+    QTest::keyClick(&scene.window(), Qt::Key_Space);
+    QTRY_VERIFY(menu->property("opened").toBool());
+    QTest::keyClick(&scene.window(), Qt::Key_Down);
+    QTest::keyClick(&scene.window(), Qt::Key_Down);
+    QTRY_VERIFY(ringShows(QmlScene::find(scene.window().contentItem(), QStringLiteral("dropDownItem1"))));
+    QTest::keyClick(&scene.window(), Qt::Key_Return);
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QCOMPARE(dropDown->property("currentValue").toInt(), 3);
+    QCOMPARE(scene.root()->property("choices").toInt(), 1);
+}
+
+void TestKeyboard::tabWalksTheForms_data()
+{
+    QTest::addColumn<bool>("registration");
+    QTest::addColumn<QStringList>("order"); // from the field that has the keyboard at first
+    QTest::newRow("sign-in") << false << QStringList{"emailField", "passwordField", "loginButton", "registerLink"};
+    QTest::newRow("registration") << true << QStringList{"usernameField", "emailField", "passwordField", "registerButton"};
+}
+
+// The form starts in its first field; Tab walks down the fields and then the buttons, each
+// with the focus ring while the keyboard is on it (and only then); Shift+Tab walks back; Enter
+// on a button presses it.
+void TestKeyboard::tabWalksTheForms()
+{
+    QFETCH(bool, registration);
+    QFETCH(QStringList, order);
+    m_home.writeSession("{}");
+    AppHarness app(QSize(420, 800));
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
+    QVERIFY(activate(app.window()));
+    if (registration) {
+        app.click(app.findVisible(QStringLiteral("registerLink")));
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("RegisterScreen"));
+    }
+    QQuickItem *screen = app.currentScreen();
+    QList<QQuickItem *> controls;
+    for (const QString &name : order) {
+        controls.append(app.findVisible(name, screen));
+        QVERIFY2(controls.constLast(), qPrintable(name));
+    }
+    QTRY_COMPARE(focused(app), controls.at(0));
+    // Put there by the screen, not by the keyboard: no ring yet.
+    QVERIFY(!ringShows(controls.at(0)));
+
+    for (int i = 1; i < controls.size(); ++i) {
+        QTest::keyClick(app.window(), Qt::Key_Tab);
+        QVERIFY2(focused(app) == controls.at(i), qPrintable(QStringLiteral("expected %1, got %2").arg(order.at(i), focused(app) ? focused(app)->objectName() : QStringLiteral("nothing"))));
+        QVERIFY2(ringShows(controls.at(i)), qPrintable(order.at(i)));
+        QVERIFY(!ringShows(controls.at(i - 1)));
+    }
+    for (int i = controls.size() - 2; i >= 0; --i) {
+        QTest::keyClick(app.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(app), controls.at(i));
+        QVERIFY(ringShows(controls.at(i)));
+    }
+    // A click puts the keyboard in a field without the ring.
+    app.click(controls.at(1));
+    QTRY_COMPARE(focused(app), controls.at(1));
+    QVERIFY(!ringShows(controls.at(1)));
+
+    if (!registration) {
+        // Enter on the focused link opens the registration form.
+        controls.constLast()->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(app.window(), Qt::Key_Return);
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("RegisterScreen"));
+    } else {
+        // Enter on the focused button sends the form, which checks the user name first.
+        controls.constLast()->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(app.window(), Qt::Key_Return);
+        QTRY_COMPARE(textOf(app.findVisible(QStringLiteral("errorBox"))), QStringLiteral("Username 3-20 caratteri [a-z0-9_]."));
+    }
+}
+
+void TestKeyboard::refreshKeysReloadFriends_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("control");
+    QTest::newRow("F5, phone layout") << QSize(420, 800) << false;
+    QTest::newRow("Ctrl+F5, desktop layout") << QSize(1100, 720) << true;
+}
+
+// A friend request that arrives after the list was loaded shows once F5 (or Ctrl+F5) reloads,
+// and not before.
+void TestKeyboard::refreshKeysReloadFriends()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, control);
+    const auto withdrawCarlas = [this] {
+        const Settled sent = readAs(m_carla, QStringLiteral("friends/requests"));
+        for (const QCborValue request : sent.answer ? sent.answer->value(QStringLiteral("outgoing")).toArray() : QCborArray())
+            sendAs(m_carla, QStringLiteral("friends/cancel"), body({{"request_id", request.toMap().value(QStringLiteral("id"))}}));
+    };
+    withdrawCarlas();
+    const auto withdrawAfter = qScopeGuard(withdrawCarlas);
+    auto app = signedIn(size);
+    QVERIFY(app);
+    QTest::keyClick(app->window(), Qt::Key_2, Qt::ControlModifier);
+    // The tab bar makes its tabs anew when a label changes: look the tab up each time.
+    const auto requestsTab = [&] { return textOf(app->findVisible(QStringLiteral("tab2"))); };
+    QTRY_VERIFY(app->findVisible(QStringLiteral("friendRow0")));
+    QCOMPARE(requestsTab(), QStringLiteral("Richieste (0)"));
+    QVERIFY(waitForRequestsToEnd());
+
+    QVERIFY(sendAs(m_carla, QStringLiteral("friends/requests"), body({{"username", "anna"}})).answer);
+    QTest::qWait(100);
+    QCOMPARE(requestsTab(), QStringLiteral("Richieste (0)"));
+    QTest::keyClick(app->window(), Qt::Key_F5, control ? Qt::ControlModifier : Qt::NoModifier);
+    QTRY_COMPARE(requestsTab(), QStringLiteral("Richieste (1)"));
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "test_keyboard.moc"
