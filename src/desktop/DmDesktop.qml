@@ -29,24 +29,18 @@ Rectangle {
             threadList.positionViewAtIndex(row, ListView.Contain)
     }
 
-    readonly property bool keysActive: visible && !newDmDialog.visible
-
     Shortcut {
         sequence: "Alt+Up"
-        enabled: root.keysActive
+        enabled: root.visible
         onActivated: root.step(-1)
     }
     Shortcut {
         sequence: "Alt+Down"
-        enabled: root.keysActive
+        enabled: root.visible
         onActivated: root.step(1)
     }
     // What the refresh button does.
-    Shortcut {
-        sequences: ["F5", "Ctrl+F5"]
-        enabled: root.keysActive
-        onActivated: dm.load()
-    }
+    RefreshShortcut { onActivated: dm.load() }
 
     // ---- the thread column -------------------------------------------------------------------
     Rectangle {
@@ -77,7 +71,7 @@ Rectangle {
                 onClicked: dm.load()
                 Binding { target: refreshButton.contentItem; property: "size"; value: 20 }
                 // No tooltip on this one; a screen reader still needs its name.
-
+                Accessible.name: "Aggiorna"
             }
             IconButton {
                 id: newButton

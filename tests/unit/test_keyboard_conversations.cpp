@@ -192,8 +192,9 @@ private slots:
         QTest::addColumn<QString>("workspace");
         QTest::addColumn<QString>("rowName");
         QTest::addColumn<int>("rows");
-        QTest::newRow("threads") << QStringLiteral("DmDesktop") << QStringLiteral("threadRow") << 3;
-        QTest::newRow("channels") << QStringLiteral("ServerDesktop") << QStringLiteral("channelRow") << 3;
+        QTest::addColumn<QString>("dialogButton");
+        QTest::newRow("threads") << QStringLiteral("DmDesktop") << QStringLiteral("threadRow") << 3 << QStringLiteral("newDmButton");
+        QTest::newRow("channels") << QStringLiteral("ServerDesktop") << QStringLiteral("channelRow") << 3 << QStringLiteral("createServerButton");
     }
 
     void altArrowsStepThroughTheColumn()
@@ -201,6 +202,7 @@ private slots:
         QFETCH(QString, workspace);
         QFETCH(QString, rowName);
         QFETCH(int, rows);
+        QFETCH(QString, dialogButton);
         auto harness = showWorkspace(workspace, rowName, rows);
         QVERIFY(harness);
         QQuickWindow *window = harness->window();
@@ -244,6 +246,12 @@ private slots:
         QTest::keyClick(window, Qt::Key_Up, Qt::AltModifier);
         QCOMPARE(selectedRow(column), rows - 2);
         QCOMPARE(pane(*harness)->property("title").toString(), titleOf(column.at(rows - 2)));
+
+        // Behind an open dialog the column does not move.
+        harness->click(harness->findVisible(dialogButton));
+        QTRY_VERIFY(harness->findVisible(QStringLiteral("dialogConfirm")));
+        QTest::keyClick(window, Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(selectedRow(column), rows - 2);
     }
 
     // Wherever a conversation opens, the keyboard is in its composer: what the user types goes

@@ -15,8 +15,13 @@ BottomSheet {
     signal kickPressed(var memberId)
     signal banPressed(var memberId)
 
+    // For a screen reader: the sheet is about this member, the drop-down chooses a role.
+    title: "@" + sheet.username
+
     PlainText {
         objectName: "memberSheetTitle"
+        // The sheet itself is named after the member.
+        Accessible.ignored: true
         width: parent.width
         text: "@" + sheet.username
         font: Typography.titleMedium
@@ -31,6 +36,7 @@ BottomSheet {
         model: sheet.roles
         textRole: "name"
         valueRole: "roleId"
+        label: "Ruolo"
     }
 
     // Three actions with equal room before, between and after them.

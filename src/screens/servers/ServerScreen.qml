@@ -29,11 +29,7 @@ Rectangle {
     }
 
     // What a pull on either page does, for the keyboard.
-    Shortcut {
-        sequences: ["F5", "Ctrl+F5"]
-        enabled: root.visible
-        onActivated: serverState.load()
-    }
+    RefreshShortcut { onActivated: serverState.load() }
 
     AppBar {
         id: bar

@@ -17,11 +17,7 @@ Rectangle {
     onVisibleChanged: if (visible) serversState.serverClosed()
 
     // What the refresh button does.
-    Shortcut {
-        sequences: ["F5", "Ctrl+F5"]
-        enabled: root.visible
-        onActivated: serversState.load()
-    }
+    RefreshShortcut { onActivated: serversState.load() }
 
     AppBar {
         id: bar

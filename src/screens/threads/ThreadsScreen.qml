@@ -28,11 +28,7 @@ Rectangle {
     }
 
     // What the refresh button does.
-    Shortcut {
-        sequences: ["F5", "Ctrl+F5"]
-        enabled: root.visible
-        onActivated: threadsState.load()
-    }
+    RefreshShortcut { onActivated: threadsState.load() }
 
     AppBar {
         id: bar
