@@ -466,6 +466,52 @@ private slots:
         QVERIFY(members.contains(QStringLiteral("backButton")) && members.contains(QStringLiteral("tab0")));
     }
 
+    // The whole app from the keyboard alone, in both layouts: on the desktop Alt+Down opens a
+    // conversation and Enter sends what was typed, Ctrl+3 shows the servers with the keyboard
+    // in the channel's composer; on the phone Tab and Space open a thread, the keyboard is in
+    // its composer, and Escape goes back to the list.
+    void wholeAppFromTheKeyboard()
+    {
+        AppHarness app(QSize(1280, 800));
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
+        QQuickWindow *window = app.window();
+        QVERIFY(activate(window));
+        const auto composerFocused = [&] {
+            QQuickItem *field = app.findVisible(QStringLiteral("composerField"));
+            return field && window->activeFocusItem() == field;
+        };
+        QTRY_VERIFY(app.findVisible(QStringLiteral("threadRow")));
+        QTest::keyClick(window, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(app.findVisible(QStringLiteral("chatPane")));
+        QVERIFY(composerFocused());
+        type(window, "tutto da tastiera");
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(textOf(app.findVisible(QStringLiteral("composerField"))).isEmpty());
+        auto *feed = app.findVisible(QStringLiteral("chatPane"))->findChild<MessageFeed *>();
+        QTRY_VERIFY(feed->messages()->rowCount() > 0);
+        const QModelIndex last = feed->messages()->index(feed->messages()->rowCount() - 1);
+        QCOMPARE(last.data(feed->messages()->roleNames().key("body")).toString(), QStringLiteral("tutto da tastiera"));
+
+        QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+        QTRY_VERIFY(app.findVisible(QStringLiteral("serverChip")));
+        QTRY_VERIFY(app.findVisible(QStringLiteral("chatPane")));
+        QTRY_VERIFY(composerFocused());
+
+        app.resize(420, 800);
+        QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+        QTRY_VERIFY(app.findVisible(QStringLiteral("threadRow0")));
+        for (int presses = 0; presses < 20 && !window->activeFocusItem()->objectName().startsWith(QLatin1String("threadRow")); ++presses)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(window->activeFocusItem()->objectName().startsWith(QLatin1String("threadRow")));
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("ChatScreen"));
+        QTRY_VERIFY(composerFocused());
+        type(window, "ok");
+        QCOMPARE(textOf(app.findVisible(QStringLiteral("composerField"))), QStringLiteral("ok"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
+    }
+
     // A screen covered by another one (here the channel opened from the server screen) does
     // not hear F5.
     void f5LeavesACoveredScreenAlone()
