@@ -109,6 +109,9 @@ private slots:
     void dialogAnswersEnterAndEscape();
     void newMessageDialogKeepsEnter();
     void dropDownFromTheKeyboard();
+    void sheetKeepsTabAndClosesOnEscape();
+    void focusRingOnlyFromTheKeyboard_data();
+    void focusRingOnlyFromTheKeyboard();
     void tabWalksTheForms_data();
     void tabWalksTheForms();
     void refreshKeysReloadFriends_data();
@@ -361,6 +364,81 @@ void TestKeyboard::dropDownFromTheKeyboard()
     QTRY_VERIFY(!menu->property("visible").toBool());
     QCOMPARE(dropDown->property("currentValue").toInt(), 3);
     QCOMPARE(scene.root()->property("choices").toInt(), 1);
+}
+
+// A sheet keeps Tab among its own controls while it is open, and Escape closes it with no
+// answer.
+void TestKeyboard::sheetKeepsTabAndClosesOnEscape()
+{
+    QmlScene scene(R"qml(Item {
+        width: 400; height: 500
+        property int presses: 0
+        TextButton { objectName: "outside"; text: "Fuori"; onClicked: presses++ }
+        BottomSheet {
+            objectName: "sheet"
+            title: "Membro"
+            TextButton { objectName: "first"; text: "Assegna"; onClicked: presses++ }
+            TextButton { objectName: "second"; text: "Espelli"; onClicked: presses++ }
+        }
+    })qml", {400, 500});
+    QVERIFY(scene.ready());
+    QVERIFY(activate(&scene.window()));
+    QObject *sheet = scene.root()->findChild<QObject *>(QStringLiteral("sheet"));
+    QMetaObject::invokeMethod(sheet, "open");
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    QQuickItem *first = QmlScene::find(scene.window().contentItem(), QStringLiteral("first"));
+    QQuickItem *second = QmlScene::find(scene.window().contentItem(), QStringLiteral("second"));
+    QList<QQuickItem *> reached;
+    for (int presses = 0; presses < 5; ++presses) {
+        QTest::keyClick(&scene.window(), Qt::Key_Tab);
+        reached.append(scene.window().activeFocusItem());
+    }
+    QVERIFY(reached.contains(first) && reached.contains(second));
+    QVERIFY(!reached.contains(scene.find(QStringLiteral("outside"))));
+    QTest::keyClick(&scene.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    QCOMPARE(scene.root()->property("presses").toInt(), 0);
+}
+
+void TestKeyboard::focusRingOnlyFromTheKeyboard_data()
+{
+    QTest::addColumn<QByteArray>("control");
+    QTest::newRow("filled button") << QByteArray(R"(FilledButton { objectName: "c"; text: "Accedi" })");
+    QTest::newRow("icon button") << QByteArray(R"(IconButton { objectName: "c"; iconName: "refresh"; toolTip: "Aggiorna" })");
+    QTest::newRow("floating button") << QByteArray(R"(Fab { objectName: "c"; iconName: "add"; toolTip: "Crea server" })");
+    QTest::newRow("text field") << QByteArray(R"(FloatingTextField { objectName: "c"; label: "Email" })");
+    QTest::newRow("list tile") << QByteArray(R"(ListTile { objectName: "c"; title: "@giulia"; subtitle: "Ciao" })");
+    QTest::newRow("chip") << QByteArray(R"(ChoiceChip { objectName: "c"; text: "Amici" })");
+    QTest::newRow("tab") << QByteArray(R"(PrimaryTab { objectName: "c"; text: "Tutti"; width: 120 })");
+    QTest::newRow("navigation destination") << QByteArray(R"(NavDestination { objectName: "c"; label: "Amici"; iconName: "people"; width: 80; height: 80 })");
+    QTest::newRow("drop-down") << QByteArray(R"(DropDownMenu { objectName: "c"; label: "Ruolo"; model: ["Admin"] })");
+}
+
+// Every control that takes the keyboard shows the focus ring when Tab brings the keyboard to
+// it, and not when a click does.
+void TestKeyboard::focusRingOnlyFromTheKeyboard()
+{
+    QFETCH(QByteArray, control);
+    QmlScene scene("Column {\n width: 400; height: 400; spacing: 16\n"
+                   "TextButton { objectName: \"before\"; text: \"Prima\" }\n"
+                   + control + "\n}", {400, 400});
+    QVERIFY(scene.ready());
+    QVERIFY(activate(&scene.window()));
+    QQuickItem *item = scene.find(QStringLiteral("c"));
+    QVERIFY(item);
+    QVERIFY(ringOf(item));
+
+    scene.click(item);
+    QTRY_VERIFY(item->hasActiveFocus());
+    QVERIFY(!ringShows(item));
+    if (QObject *menu = item->property("popup").value<QObject *>())
+        QMetaObject::invokeMethod(menu, "close");
+
+    scene.find(QStringLiteral("before"))->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(!ringShows(item));
+    QTest::keyClick(&scene.window(), Qt::Key_Tab);
+    QCOMPARE(scene.window().activeFocusItem(), item);
+    QTRY_VERIFY(ringShows(item));
 }
 
 void TestKeyboard::tabWalksTheForms_data()
