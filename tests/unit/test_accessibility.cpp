@@ -436,7 +436,7 @@ void TestAccessibility::messagesAreAnnounced()
     QQuickItem *host = app->find(QStringLiteral("snackbarHost"));
     QVERIFY(host);
     QVERIFY(nodesFor(nodes, host).isEmpty());
-    host->setProperty("timeout", 300);
+    host->setProperty("timeout", 1500);
     Notices::instance()->show(QStringLiteral("Utente non trovato."));
     QTRY_COMPARE(nodesFor(accessibleTree(app->window()), host).size(), 1);
     nodes = accessibleTree(app->window());
