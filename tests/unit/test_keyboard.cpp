@@ -112,6 +112,7 @@ private slots:
     void sheetKeepsTabAndClosesOnEscape();
     void focusRingOnlyFromTheKeyboard_data();
     void focusRingOnlyFromTheKeyboard();
+    void gateRetriesFromTheKeyboard();
     void tabWalksTheForms_data();
     void tabWalksTheForms();
     void refreshKeysReloadFriends_data();
@@ -439,6 +440,20 @@ void TestKeyboard::focusRingOnlyFromTheKeyboard()
     QTest::keyClick(&scene.window(), Qt::Key_Tab);
     QCOMPARE(scene.window().activeFocusItem(), item);
     QTRY_VERIFY(ringShows(item));
+}
+
+// When the session cannot be read, the keyboard is on "Riprova": Enter reads it again.
+void TestKeyboard::gateRetriesFromTheKeyboard()
+{
+    m_home.writeSession(R"({"token":5})");
+    AppHarness app(QSize(420, 800));
+    QQuickItem *retry = nullptr;
+    QTRY_VERIFY((retry = app.findVisible(QStringLiteral("retryButton"))));
+    QVERIFY(activate(app.window()));
+    QTRY_COMPARE(focused(app), retry);
+    m_home.writeSession("{}");
+    QTest::keyClick(app.window(), Qt::Key_Return);
+    QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
 }
 
 void TestKeyboard::tabWalksTheForms_data()
