@@ -487,10 +487,13 @@ private slots:
         type(window, "tutto da tastiera");
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(textOf(app.findVisible(QStringLiteral("composerField"))).isEmpty());
-        auto *feed = app.findVisible(QStringLiteral("chatPane"))->findChild<MessageFeed *>();
-        QTRY_VERIFY(feed->messages()->rowCount() > 0);
-        const QModelIndex last = feed->messages()->index(feed->messages()->rowCount() - 1);
-        QCOMPARE(last.data(feed->messages()->roleNames().key("body")).toString(), QStringLiteral("tutto da tastiera"));
+        // The composer empties when the send is accepted; the line itself comes with the poll
+        // that follows.
+        MessageListModel *messages = app.findVisible(QStringLiteral("chatPane"))->findChild<MessageFeed *>()->messages();
+        const auto lastBody = [messages] {
+            return messages->index(messages->rowCount() - 1).data(messages->roleNames().key("body")).toString();
+        };
+        QTRY_COMPARE(lastBody(), QStringLiteral("tutto da tastiera"));
 
         QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
         QTRY_VERIFY(app.findVisible(QStringLiteral("serverChip")));
