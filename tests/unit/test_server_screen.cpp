@@ -439,7 +439,8 @@ private slots:
         QVERIFY(harness.findVisible("pager", screen));
         QVERIFY(!harness.findVisible("errorText", screen));
         QCOMPARE(state->members()->count(), 1);
-        QCOMPARE(shownChannelPage(harness), (QStringList{"Nuovo canale", "uno"}));
+        // The list lays its rows out again on the next frame after the reload.
+        QTRY_COMPARE(shownChannelPage(harness), (QStringList{"Nuovo canale", "uno"}));
     }
 
     // Pulling either page far enough reloads the server, detail then members; a short pull
