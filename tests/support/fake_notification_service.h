@@ -57,7 +57,7 @@ public:
     QStringList busNames() const;
 
 public slots:
-    // The service's interface, as the specification of desktop notifications has it.
+    // The service's interface, as freedesktop.org defines it for notification services.
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout);
     void CloseNotification(uint id);
