@@ -1,5 +1,8 @@
 #include "service_calls.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "client/api_client.h"
 
 namespace {
@@ -39,4 +42,22 @@ QByteArray registerUser(const QString &username)
     if (!registered.answer)
         qWarning("registering %s failed: %s", qPrintable(username), qPrintable(registered.failure));
     return registered.token().toLatin1();
+}
+
+QCborMap requestBody(std::initializer_list<std::pair<QString, QCborValue>> fields)
+{
+    QCborMap map;
+    for (const auto &[key, value] : fields)
+        map.insert(key, value);
+    return map;
+}
+
+QCborMap requestBody(const QString &key, const QCborValue &value)
+{
+    return requestBody({{key, value}});
+}
+
+QByteArray sessionWith(const QByteArray &token)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("token"), QString::fromUtf8(token)}}).toJson(QJsonDocument::Compact);
 }

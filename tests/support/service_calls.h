@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 #include <QCborMap>
+#include <QCborValue>
 #include <QString>
+
+#include <initializer_list>
+#include <utility>
 
 #include "settle.h"
 
@@ -15,3 +19,10 @@ Settled actAs(const QByteArray &token, const QString &route);
 // Registers <username>@example.com with a fixed password; its token, or empty (with a
 // warning) when the service refused.
 QByteArray registerUser(const QString &username);
+
+// A request body from key/value pairs: requestBody({{"name", "Alfa"}, {"topic", topic}}).
+QCborMap requestBody(std::initializer_list<std::pair<QString, QCborValue>> fields);
+QCborMap requestBody(const QString &key, const QCborValue &value);
+
+// The text of a session file holding the given token.
+QByteArray sessionWith(const QByteArray &token);

@@ -18,19 +18,6 @@
 
 namespace {
 
-QCborMap body(std::initializer_list<std::pair<QString, QCborValue>> fields)
-{
-    QCborMap map;
-    for (const auto &[key, value] : fields)
-        map.insert(key, value);
-    return map;
-}
-
-QByteArray sessionWith(const QByteArray &token)
-{
-    return QByteArray(R"({"token":")") + token + R"("})";
-}
-
 const QSize phone(420, 800);
 const QSize desktop(1100, 720);
 
@@ -135,14 +122,14 @@ void TestAccessibility::initTestCase()
     QVERIFY(!registerUser(QStringLiteral("dario")).isEmpty());
     QVERIFY(!registerUser(QStringLiteral("erika")).isEmpty());
     QVERIFY(!m_anna.isEmpty() && !bruno.isEmpty() && !carla.isEmpty());
-    QVERIFY(sendAs(bruno, QStringLiteral("friends/requests"), body({{"username", "anna"}})).answer);
+    QVERIFY(sendAs(bruno, QStringLiteral("friends/requests"), requestBody({{"username", "anna"}})).answer);
     const Settled requests = readAs(m_anna, QStringLiteral("friends/requests"));
     QVERIFY(requests.answer);
     const QCborValue fromBruno = requests.answer->value(QStringLiteral("incoming")).toArray().at(0).toMap().value(QStringLiteral("id"));
-    QVERIFY(sendAs(m_anna, QStringLiteral("friends/respond"), body({{"request_id", fromBruno}, {"action", "accept"}})).answer);
-    QVERIFY(sendAs(carla, QStringLiteral("friends/requests"), body({{"username", "anna"}})).answer);
-    QVERIFY(sendAs(m_anna, QStringLiteral("friends/requests"), body({{"username", "dario"}})).answer);
-    QVERIFY(sendAs(m_anna, QStringLiteral("friends/block"), body({{"username", "erika"}})).answer);
+    QVERIFY(sendAs(m_anna, QStringLiteral("friends/respond"), requestBody({{"request_id", fromBruno}, {"action", "accept"}})).answer);
+    QVERIFY(sendAs(carla, QStringLiteral("friends/requests"), requestBody({{"username", "anna"}})).answer);
+    QVERIFY(sendAs(m_anna, QStringLiteral("friends/requests"), requestBody({{"username", "dario"}})).answer);
+    QVERIFY(sendAs(m_anna, QStringLiteral("friends/block"), requestBody({{"username", "erika"}})).answer);
 }
 
 // The walker itself, on a screen whose controls are known: the form's buttons are there with

@@ -24,14 +24,6 @@ Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
 namespace {
 
-QCborMap body(std::initializer_list<std::pair<QString, QString>> fields)
-{
-    QCborMap map;
-    for (const auto &[key, value] : fields)
-        map.insert(key, value);
-    return map;
-}
-
 } // namespace
 
 class TestAccessibilityConversations : public QObject
@@ -162,25 +154,25 @@ private slots:
         const QByteArray mario = registerUser(QStringLiteral("mario"));
         QVERIFY(!m_anna.isEmpty() && !mario.isEmpty());
 
-        const Settled opened = sendAs(m_anna, QStringLiteral("dm/open"), body({{QStringLiteral("username"), QStringLiteral("mario")}}));
+        const Settled opened = sendAs(m_anna, QStringLiteral("dm/open"), requestBody({{QStringLiteral("username"), QStringLiteral("mario")}}));
         QVERIFY2(opened.answer, qPrintable(opened.failure));
         m_withMario = opened.answer->value(QStringLiteral("thread_id")).toInteger();
         // Two of anna's, so the pane has a continuation row, then mario's answer.
         for (const auto &[author, text] : {std::pair{m_anna, QStringLiteral("Ciao")}, std::pair{m_anna, QStringLiteral("Pizza stasera?")},
                                            std::pair{mario, QStringLiteral("Volentieri 🍕")}}) {
-            const Settled sent = sendAs(author, QStringLiteral("dm/threads/%1/messages").arg(m_withMario), body({{QStringLiteral("body"), text}}));
+            const Settled sent = sendAs(author, QStringLiteral("dm/threads/%1/messages").arg(m_withMario), requestBody({{QStringLiteral("body"), text}}));
             QVERIFY2(sent.answer, qPrintable(sent.failure));
         }
 
-        const Settled created = sendAs(m_anna, QStringLiteral("servers"), body({{QStringLiteral("name"), QStringLiteral("Alfa")}}));
+        const Settled created = sendAs(m_anna, QStringLiteral("servers"), requestBody({{QStringLiteral("name"), QStringLiteral("Alfa")}}));
         QVERIFY2(created.answer, qPrintable(created.failure));
         m_server = created.answer->value(QStringLiteral("server_id")).toInteger();
         const Settled detail = readAs(m_anna, QStringLiteral("servers/%1").arg(m_server));
         m_generale = detail.answer.value_or(QCborMap()).value(QStringLiteral("channels")).toArray().at(0).toMap().value(QStringLiteral("id")).toInteger();
         QVERIFY(m_generale);
         // A second server, so that one chip is selected and one is not.
-        QVERIFY(sendAs(m_anna, QStringLiteral("servers"), body({{QStringLiteral("name"), QStringLiteral("Beta")}})).answer);
-        const Settled posted = sendAs(m_anna, QStringLiteral("channels/%1/messages").arg(m_generale), body({{QStringLiteral("body"), QStringLiteral("Benvenuti")}}));
+        QVERIFY(sendAs(m_anna, QStringLiteral("servers"), requestBody({{QStringLiteral("name"), QStringLiteral("Beta")}})).answer);
+        const Settled posted = sendAs(m_anna, QStringLiteral("channels/%1/messages").arg(m_generale), requestBody({{QStringLiteral("body"), QStringLiteral("Benvenuti")}}));
         QVERIFY2(posted.answer, qPrintable(posted.failure));
         m_home.writeSession("{\"token\":\"" + m_anna + "\"}");
     }

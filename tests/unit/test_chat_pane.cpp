@@ -23,13 +23,6 @@ Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
 namespace {
 
-QCborMap textBody(const QString &key, const QString &value)
-{
-    QCborMap body;
-    body.insert(key, value);
-    return body;
-}
-
 // A conversation whose records the test writes itself: the service always names an author,
 // the pane must also cope with a message that has none.
 class CannedConversation : public Conversation
@@ -77,13 +70,13 @@ private:
     void post(const QByteArray &token, qint64 thread, const QString &text)
     {
         const Settled sent = sendAs(token, QStringLiteral("dm/threads/%1/messages").arg(thread),
-                                    textBody(QStringLiteral("body"), text));
+                                    requestBody(QStringLiteral("body"), text));
         QVERIFY2(sent.answer, qPrintable(sent.failure));
     }
 
     qint64 open(const QByteArray &token, const QString &username)
     {
-        const Settled opened = sendAs(token, QStringLiteral("dm/open"), textBody(QStringLiteral("username"), username));
+        const Settled opened = sendAs(token, QStringLiteral("dm/open"), requestBody(QStringLiteral("username"), username));
         return opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
     }
 

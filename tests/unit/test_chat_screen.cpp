@@ -22,13 +22,6 @@
 
 namespace {
 
-QCborMap textBody(const QString &key, const QString &value)
-{
-    QCborMap body;
-    body.insert(key, value);
-    return body;
-}
-
 QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
 {
     QList<QQuickItem *> found;
@@ -124,7 +117,7 @@ private:
     {
         const QString other = QStringLiteral("bruno%1").arg(++m_threads);
         m_bruno = registerUser(other);
-        const Settled opened = sendAs(m_bruno, QStringLiteral("dm/open"), textBody(QStringLiteral("username"), QStringLiteral("anna")));
+        const Settled opened = sendAs(m_bruno, QStringLiteral("dm/open"), requestBody(QStringLiteral("username"), QStringLiteral("anna")));
         const qint64 thread = opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
         for (int i = 1; i <= messages; ++i)
             write(i % 10 == 0 ? m_anna : m_bruno, thread, QStringLiteral("messaggio %1").arg(i));
@@ -133,7 +126,7 @@ private:
 
     void write(const QByteArray &token, qint64 thread, const QString &text)
     {
-        sendAs(token, QStringLiteral("dm/threads/%1/messages").arg(thread), textBody(QStringLiteral("body"), text));
+        sendAs(token, QStringLiteral("dm/threads/%1/messages").arg(thread), requestBody(QStringLiteral("body"), text));
     }
 
     int threadCount()

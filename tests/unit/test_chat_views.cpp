@@ -30,13 +30,6 @@ namespace {
 
 enum class Look { Phone, Pane, Channel };
 
-QCborMap textBody(const QString &key, const QString &value)
-{
-    QCborMap body;
-    body.insert(key, value);
-    return body;
-}
-
 void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
 {
     if (!item || !item->isVisible())
@@ -159,10 +152,10 @@ private:
     qint64 threadWith(const QStringList &messages)
     {
         const QByteArray other = registerUser(QStringLiteral("bruno%1").arg(++m_people));
-        const Settled opened = sendAs(other, QStringLiteral("dm/open"), textBody(QStringLiteral("username"), QStringLiteral("anna")));
+        const Settled opened = sendAs(other, QStringLiteral("dm/open"), requestBody(QStringLiteral("username"), QStringLiteral("anna")));
         const qint64 thread = opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
         for (const QString &text : messages)
-            sendAs(other, QStringLiteral("dm/threads/%1/messages").arg(thread), textBody(QStringLiteral("body"), text));
+            sendAs(other, QStringLiteral("dm/threads/%1/messages").arg(thread), requestBody(QStringLiteral("body"), text));
         return thread;
     }
 
@@ -171,17 +164,17 @@ private:
     qint64 channelWith(const QStringList &messages)
     {
         const QByteArray other = registerUser(QStringLiteral("bruno%1").arg(++m_people));
-        const Settled server = sendAs(m_anna, QStringLiteral("servers"), textBody(QStringLiteral("name"), QStringLiteral("Server %1").arg(m_people)));
+        const Settled server = sendAs(m_anna, QStringLiteral("servers"), requestBody(QStringLiteral("name"), QStringLiteral("Server %1").arg(m_people)));
         const qint64 serverId = server.answer ? server.answer->value(QStringLiteral("server_id")).toInteger() : 0;
         const Settled invite = actAs(m_anna, QStringLiteral("servers/%1/invites").arg(serverId));
         const QString code = invite.answer ? invite.answer->value(QStringLiteral("code")).toString() : QString();
-        sendAs(other, QStringLiteral("invites/join"), textBody(QStringLiteral("code"), code));
+        sendAs(other, QStringLiteral("invites/join"), requestBody(QStringLiteral("code"), code));
         // The channel every new server starts with, "generale".
         const Settled detail = readAs(m_anna, QStringLiteral("servers/%1").arg(serverId));
         const QCborArray channels = detail.answer ? detail.answer->value(QStringLiteral("channels")).toArray() : QCborArray();
         const qint64 channelId = channels.at(0).toMap().value(QStringLiteral("id")).toInteger();
         for (const QString &text : messages)
-            sendAs(other, QStringLiteral("channels/%1/messages").arg(channelId), textBody(QStringLiteral("body"), text));
+            sendAs(other, QStringLiteral("channels/%1/messages").arg(channelId), requestBody(QStringLiteral("body"), text));
         return channelId;
     }
 

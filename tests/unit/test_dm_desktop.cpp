@@ -25,13 +25,6 @@ Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
 namespace {
 
-QCborMap textBody(const QString &key, const QString &value)
-{
-    QCborMap body;
-    body.insert(key, value);
-    return body;
-}
-
 } // namespace
 
 class TestDmDesktop : public QObject
@@ -53,7 +46,7 @@ private:
 
     qint64 open(const QByteArray &caller, const QString &username)
     {
-        const Settled opened = sendAs(caller, QStringLiteral("dm/open"), textBody(QStringLiteral("username"), username));
+        const Settled opened = sendAs(caller, QStringLiteral("dm/open"), requestBody(QStringLiteral("username"), username));
         return opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
     }
 
@@ -145,7 +138,7 @@ private slots:
             m_tokens.insert(QString::fromLatin1(name), registerUser(QString::fromLatin1(name)));
         m_withMario = open(token("anna"), QStringLiteral("mario"));
         const Settled sent = sendAs(token("mario"), QStringLiteral("dm/threads/%1/messages").arg(m_withMario),
-                                    textBody(QStringLiteral("body"), QStringLiteral("ci vediamo alle otto")));
+                                    requestBody(QStringLiteral("body"), QStringLiteral("ci vediamo alle otto")));
         QVERIFY2(sent.answer, qPrintable(sent.failure));
         m_group = createGroup(QStringLiteral("Calcetto"));
         QVERIFY(m_withMario && m_group);
@@ -334,7 +327,7 @@ private slots:
         // The thread at the bottom, out of sight, gets a message.
         const qint64 talking = threadIdAt(19);
         const Settled sent = sendAs(token("mario"), QStringLiteral("dm/threads/%1/messages").arg(talking),
-                                    textBody(QStringLiteral("body"), QStringLiteral("chi porta il pallone?")));
+                                    requestBody(QStringLiteral("body"), QStringLiteral("chi porta il pallone?")));
         QVERIFY2(sent.answer, qPrintable(sent.failure));
 
         QSignalSpy resets(threads(), &QAbstractItemModel::modelReset);

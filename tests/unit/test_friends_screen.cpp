@@ -33,11 +33,6 @@ QCborValue json(const QByteArray &text)
     return readJson(QString::fromUtf8(text)).value_or(QCborValue());
 }
 
-QByteArray sessionWith(const QByteArray &token)
-{
-    return QJsonDocument(QJsonObject{{QStringLiteral("token"), QString::fromUtf8(token)}}).toJson(QJsonDocument::Compact);
-}
-
 QStringList column(const RecordListModel *model, const QByteArray &role)
 {
     QStringList values;
@@ -50,13 +45,6 @@ QStringList column(const RecordListModel *model, const QByteArray &role)
 QStringList titles(const RecordListModel *model)
 {
     return column(model, "title");
-}
-
-QCborMap body(const QString &key, const QCborValue &value)
-{
-    QCborMap map;
-    map.insert(key, value);
-    return map;
 }
 
 // Every list model of the state under a tester for as long as this lives.
@@ -171,16 +159,16 @@ void TestFriendsScreen::initTestCase()
         QVERIFY(!token(username).isEmpty());
     }
     // eva: friends with ivo, a request from fabio, one sent to gina, lea blocked.
-    QVERIFY(sendAs(token("ivo"), "friends/requests", body("username", "eva")).answer);
+    QVERIFY(sendAs(token("ivo"), "friends/requests", requestBody("username", "eva")).answer);
     const Settled evas = readAs(token("eva"), "friends/requests");
     QVERIFY(evas.answer);
     const qint64 fromIvo = evas.answer->value(QStringLiteral("incoming")).toArray().at(0).toMap().value(QStringLiteral("id")).toInteger();
-    QCborMap accept = body("request_id", fromIvo);
+    QCborMap accept = requestBody("request_id", fromIvo);
     accept.insert(QStringLiteral("action"), QStringLiteral("accept"));
     QVERIFY(sendAs(token("eva"), "friends/respond", accept).answer);
-    QVERIFY(sendAs(token("fabio"), "friends/requests", body("username", "eva")).answer);
-    QVERIFY(sendAs(token("eva"), "friends/requests", body("username", "gina")).answer);
-    QVERIFY(sendAs(token("eva"), "friends/block", body("username", "lea")).answer);
+    QVERIFY(sendAs(token("fabio"), "friends/requests", requestBody("username", "eva")).answer);
+    QVERIFY(sendAs(token("eva"), "friends/requests", requestBody("username", "gina")).answer);
+    QVERIFY(sendAs(token("eva"), "friends/block", requestBody("username", "lea")).answer);
     m_home->writeSession(sessionWith(token("eva")));
 }
 
@@ -223,7 +211,7 @@ void TestFriendsScreen::stateRunsEveryAction()
     state.sendRequest(QStringLiteral("  NoRa "));
     settles([&] { return titles(state.outgoing()) == QStringList{"@nora"}; });
 
-    QVERIFY(sendAs(token("gina"), "friends/requests", body("username", "eva")).answer);
+    QVERIFY(sendAs(token("gina"), "friends/requests", requestBody("username", "eva")).answer);
     state.load();
     QTRY_VERIFY(titles(state.incoming()).contains("@gina"));
     state.decline(int(titles(state.incoming()).indexOf("@gina")));

@@ -16,19 +16,6 @@
 
 namespace {
 
-QCborMap body(std::initializer_list<std::pair<QString, QCborValue>> fields)
-{
-    QCborMap map;
-    for (const auto &[key, value] : fields)
-        map.insert(key, value);
-    return map;
-}
-
-QByteArray sessionWith(const QByteArray &token)
-{
-    return QByteArray(R"({"token":")") + token + R"("})";
-}
-
 QString typeOf(const QObject *object)
 {
     return object ? QString::fromLatin1(object->metaObject()->className()).section(QStringLiteral("_QMLTYPE_"), 0, 0)
@@ -127,11 +114,11 @@ void TestKeyboard::initTestCase()
     const QByteArray bruno = registerUser(QStringLiteral("bruno"));
     m_carla = registerUser(QStringLiteral("carla"));
     QVERIFY(!m_anna.isEmpty() && !bruno.isEmpty() && !m_carla.isEmpty());
-    QVERIFY(sendAs(bruno, QStringLiteral("friends/requests"), body({{"username", "anna"}})).answer);
+    QVERIFY(sendAs(bruno, QStringLiteral("friends/requests"), requestBody({{"username", "anna"}})).answer);
     const Settled requests = readAs(m_anna, QStringLiteral("friends/requests"));
     QVERIFY(requests.answer);
     const QCborValue request = requests.answer->value(QStringLiteral("incoming")).toArray().at(0).toMap().value(QStringLiteral("id"));
-    QVERIFY(sendAs(m_anna, QStringLiteral("friends/respond"), body({{"request_id", request}, {"action", "accept"}})).answer);
+    QVERIFY(sendAs(m_anna, QStringLiteral("friends/respond"), requestBody({{"request_id", request}, {"action", "accept"}})).answer);
 }
 
 void TestKeyboard::sectionShortcuts_data()
@@ -535,7 +522,7 @@ void TestKeyboard::refreshKeysReloadFriends()
     const auto withdrawCarlas = [this] {
         const Settled sent = readAs(m_carla, QStringLiteral("friends/requests"));
         for (const QCborValue request : sent.answer ? sent.answer->value(QStringLiteral("outgoing")).toArray() : QCborArray())
-            sendAs(m_carla, QStringLiteral("friends/cancel"), body({{"request_id", request.toMap().value(QStringLiteral("id"))}}));
+            sendAs(m_carla, QStringLiteral("friends/cancel"), requestBody({{"request_id", request.toMap().value(QStringLiteral("id"))}}));
     };
     withdrawCarlas();
     const auto withdrawAfter = qScopeGuard(withdrawCarlas);
@@ -548,7 +535,7 @@ void TestKeyboard::refreshKeysReloadFriends()
     QCOMPARE(requestsTab(), QStringLiteral("Richieste (0)"));
     QVERIFY(waitForRequestsToEnd());
 
-    QVERIFY(sendAs(m_carla, QStringLiteral("friends/requests"), body({{"username", "anna"}})).answer);
+    QVERIFY(sendAs(m_carla, QStringLiteral("friends/requests"), requestBody({{"username", "anna"}})).answer);
     QTest::qWait(100);
     QCOMPARE(requestsTab(), QStringLiteral("Richieste (0)"));
     QTest::keyClick(app->window(), Qt::Key_F5, control ? Qt::ControlModifier : Qt::NoModifier);

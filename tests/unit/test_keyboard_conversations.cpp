@@ -25,14 +25,6 @@ Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
 namespace {
 
-QCborMap body(std::initializer_list<std::pair<QString, QString>> fields)
-{
-    QCborMap map;
-    for (const auto &[key, value] : fields)
-        map.insert(key, value);
-    return map;
-}
-
 // The window must be the focus window for its shortcuts to fire, as it is for the user.
 bool activate(QQuickWindow *window)
 {
@@ -149,28 +141,28 @@ private slots:
         QVERIFY(!m_anna.isEmpty() && !mario.isEmpty());
 
         const auto open = [this](const QString &username) {
-            const Settled opened = sendAs(m_anna, QStringLiteral("dm/open"), body({{QStringLiteral("username"), username}}));
+            const Settled opened = sendAs(m_anna, QStringLiteral("dm/open"), requestBody({{QStringLiteral("username"), username}}));
             return opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
         };
         m_withMario = open(QStringLiteral("mario"));
         QVERIFY(open(QStringLiteral("lucia")));
-        QCborMap group = body({{QStringLiteral("name"), QStringLiteral("Calcetto")}});
+        QCborMap group = requestBody({{QStringLiteral("name"), QStringLiteral("Calcetto")}});
         group.insert(QStringLiteral("usernames"), QCborArray{QStringLiteral("mario"), QStringLiteral("lucia")});
         QVERIFY(sendAs(m_anna, QStringLiteral("dm/groups"), group).answer);
         // Taller than any window of these tests in either look.
         for (int i = 1; i <= 50; ++i) {
             const QByteArray &author = i % 2 ? mario : m_anna;
             const Settled sent = sendAs(author, QStringLiteral("dm/threads/%1/messages").arg(m_withMario),
-                                        body({{QStringLiteral("body"), QStringLiteral("messaggio numero %1").arg(i)}}));
+                                        requestBody({{QStringLiteral("body"), QStringLiteral("messaggio numero %1").arg(i)}}));
             QVERIFY2(sent.answer, qPrintable(sent.failure));
         }
 
-        const Settled created = sendAs(m_anna, QStringLiteral("servers"), body({{QStringLiteral("name"), QStringLiteral("Alfa")}}));
+        const Settled created = sendAs(m_anna, QStringLiteral("servers"), requestBody({{QStringLiteral("name"), QStringLiteral("Alfa")}}));
         QVERIFY2(created.answer, qPrintable(created.failure));
         m_server = created.answer->value(QStringLiteral("server_id")).toInteger();
         for (const char *name : {"annunci", "random"}) {
             const Settled channel = sendAs(m_anna, QStringLiteral("servers/%1/channels").arg(m_server),
-                                           body({{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("type"), QStringLiteral("text")}}));
+                                           requestBody({{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("type"), QStringLiteral("text")}}));
             QVERIFY2(channel.answer, qPrintable(channel.failure));
         }
         const Settled detail = readAs(m_anna, QStringLiteral("servers/%1").arg(m_server));

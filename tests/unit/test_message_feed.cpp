@@ -43,13 +43,6 @@ Q_DECLARE_METATYPE(ServiceConversation::Kind)
 
 namespace {
 
-QCborMap textBody(const QString &key, const QString &value)
-{
-    QCborMap body;
-    body.insert(key, value);
-    return body;
-}
-
 QList<qint64> idsOf(const MessageListModel &model)
 {
     QList<qint64> ids;
@@ -170,12 +163,12 @@ private:
         if (kind == Kind::Thread) {
             place.otherName = QStringLiteral("amico%1").arg(n);
             place.other = registerUser(place.otherName);
-            const Settled opened = sendAs(place.other, QStringLiteral("dm/open"), textBody(QStringLiteral("username"), QStringLiteral("anna")));
+            const Settled opened = sendAs(place.other, QStringLiteral("dm/open"), requestBody(QStringLiteral("username"), QStringLiteral("anna")));
             place.id = opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
         } else {
             place.otherName = QStringLiteral("bruno");
             place.other = m_bruno;
-            QCborMap body = textBody(QStringLiteral("name"), QStringLiteral("canale-%1").arg(n));
+            QCborMap body = requestBody(QStringLiteral("name"), QStringLiteral("canale-%1").arg(n));
             body.insert(QStringLiteral("type"), QStringLiteral("text"));
             const Settled made = sendAs(m_anna, QStringLiteral("servers/%1/channels").arg(m_server), body);
             place.id = made.answer ? made.answer->value(QStringLiteral("channel_id")).toInteger() : 0;
@@ -188,7 +181,7 @@ private:
     // The id the service gave the message, 0 when it refused.
     qint64 write(const QByteArray &token, const Place &place, const QString &text)
     {
-        const Settled sent = sendAs(token, messagesRoute(place.kind, place.id), textBody(QStringLiteral("body"), text));
+        const Settled sent = sendAs(token, messagesRoute(place.kind, place.id), requestBody(QStringLiteral("body"), text));
         return sent.answer ? sent.answer->value(QStringLiteral("message")).toMap().value(QStringLiteral("id")).toInteger() : 0;
     }
 
@@ -278,13 +271,13 @@ private slots:
         QVERIFY(!m_anna.isEmpty() && !m_bruno.isEmpty() && !m_carla.isEmpty());
         SessionStore::saveNow(QString::fromLatin1(m_anna));
 
-        const Settled server = sendAs(m_anna, QStringLiteral("servers"), textBody(QStringLiteral("name"), QStringLiteral("Piazza")));
+        const Settled server = sendAs(m_anna, QStringLiteral("servers"), requestBody(QStringLiteral("name"), QStringLiteral("Piazza")));
         QVERIFY2(server.answer, qPrintable(server.failure));
         m_server = server.answer->value(QStringLiteral("server_id")).toInteger();
         const Settled invite = actAs(m_anna, QStringLiteral("servers/%1/invites").arg(m_server));
         QVERIFY2(invite.answer, qPrintable(invite.failure));
         const Settled joined = sendAs(m_bruno, QStringLiteral("invites/join"),
-                                      textBody(QStringLiteral("code"), invite.answer->value(QStringLiteral("code")).toString()));
+                                      requestBody(QStringLiteral("code"), invite.answer->value(QStringLiteral("code")).toString()));
         QVERIFY2(joined.answer, qPrintable(joined.failure));
     }
 
@@ -621,9 +614,9 @@ private slots:
         QFETCH(bool, phone);
         qint64 id = 987654;
         if (kind == Kind::Channel) {
-            const Settled server = sendAs(m_carla, QStringLiteral("servers"), textBody(QStringLiteral("name"), QStringLiteral("Altrove")));
+            const Settled server = sendAs(m_carla, QStringLiteral("servers"), requestBody(QStringLiteral("name"), QStringLiteral("Altrove")));
             QVERIFY2(server.answer, qPrintable(server.failure));
-            QCborMap body = textBody(QStringLiteral("name"), QStringLiteral("segreto"));
+            QCborMap body = requestBody(QStringLiteral("name"), QStringLiteral("segreto"));
             body.insert(QStringLiteral("type"), QStringLiteral("text"));
             const Settled channel = sendAs(m_carla, QStringLiteral("servers/%1/channels").arg(server.answer->value(QStringLiteral("server_id")).toInteger()), body);
             QVERIFY2(channel.answer, qPrintable(channel.failure));

@@ -42,13 +42,6 @@ Q_DECLARE_METATYPE(ServiceConversation::Kind)
 
 namespace {
 
-QCborMap textBody(const QString &key, const QString &value)
-{
-    QCborMap body;
-    body.insert(key, value);
-    return body;
-}
-
 // Sets an environment variable (a null value removes it) and puts the old value back when it
 // goes out of scope.
 class EnvironmentScope
@@ -124,13 +117,13 @@ private:
             place.other = QStringLiteral("amico%1").arg(n);
             m_tokens.insert(place.other, registerUser(place.other));
             const Settled opened = sendAs(m_tokens.value(place.other), QStringLiteral("dm/open"),
-                                          textBody(QStringLiteral("username"), QStringLiteral("anna")));
+                                          requestBody(QStringLiteral("username"), QStringLiteral("anna")));
             place.id = opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
         } else {
             place.other = QStringLiteral("bruno");
             const QString name = QStringLiteral("stanza-%1").arg(n);
             place.title = QStringLiteral("#") + name;
-            QCborMap body = textBody(QStringLiteral("name"), name);
+            QCborMap body = requestBody(QStringLiteral("name"), name);
             body.insert(QStringLiteral("type"), QStringLiteral("text"));
             const Settled made = sendAs(m_tokens.value(QStringLiteral("anna")), QStringLiteral("servers/%1/channels").arg(m_server), body);
             place.id = made.answer ? made.answer->value(QStringLiteral("channel_id")).toInteger() : 0;
@@ -145,7 +138,7 @@ private:
     {
         const QString route = (place.kind == Kind::Thread ? QStringLiteral("dm/threads/%1/messages")
                                                           : QStringLiteral("channels/%1/messages")).arg(place.id);
-        const Settled sent = sendAs(m_tokens.value(who), route, textBody(QStringLiteral("body"), text));
+        const Settled sent = sendAs(m_tokens.value(who), route, requestBody(QStringLiteral("body"), text));
         return sent.answer ? sent.answer->value(QStringLiteral("message")).toMap().value(QStringLiteral("id")).toInteger() : 0;
     }
 
@@ -220,14 +213,14 @@ private slots:
         }
         SessionStore::saveNow(QString::fromLatin1(m_tokens.value(QStringLiteral("anna"))));
         const Settled server = sendAs(m_tokens.value(QStringLiteral("anna")), QStringLiteral("servers"),
-                                      textBody(QStringLiteral("name"), QStringLiteral("Piazza")));
+                                      requestBody(QStringLiteral("name"), QStringLiteral("Piazza")));
         QVERIFY2(server.answer, qPrintable(server.failure));
         m_server = server.answer->value(QStringLiteral("server_id")).toInteger();
         const Settled invite = actAs(m_tokens.value(QStringLiteral("anna")), QStringLiteral("servers/%1/invites").arg(m_server));
         QVERIFY2(invite.answer, qPrintable(invite.failure));
         for (const QString name : {QStringLiteral("bruno"), QStringLiteral("carla")}) {
             const Settled joined = sendAs(m_tokens.value(name), QStringLiteral("invites/join"),
-                                          textBody(QStringLiteral("code"), invite.answer->value(QStringLiteral("code")).toString()));
+                                          requestBody(QStringLiteral("code"), invite.answer->value(QStringLiteral("code")).toString()));
             QVERIFY2(joined.answer, qPrintable(joined.failure));
         }
 

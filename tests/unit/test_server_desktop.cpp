@@ -29,17 +29,9 @@ Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
 namespace {
 
-QCborMap body(std::initializer_list<std::pair<QString, QString>> fields)
-{
-    QCborMap map;
-    for (const auto &[key, value] : fields)
-        map.insert(key, value);
-    return map;
-}
-
 qint64 createServerAs(const QByteArray &token, const QString &name)
 {
-    const Settled created = sendAs(token, QStringLiteral("servers"), body({{QStringLiteral("name"), name}}));
+    const Settled created = sendAs(token, QStringLiteral("servers"), requestBody({{QStringLiteral("name"), name}}));
     return created.answer ? created.answer->value(QStringLiteral("server_id")).toInteger() : 0;
 }
 
@@ -270,7 +262,7 @@ private slots:
         // Made after "generale", outside every category: first in the column, second in the
         // service's order.
         const Settled annunci = sendAs(m_anna, QStringLiteral("servers/%1/channels").arg(m_alfa),
-                                       body({{QStringLiteral("name"), QStringLiteral("annunci")}, {QStringLiteral("type"), QStringLiteral("text")}}));
+                                       requestBody({{QStringLiteral("name"), QStringLiteral("annunci")}, {QStringLiteral("type"), QStringLiteral("text")}}));
         QVERIFY2(annunci.answer, qPrintable(annunci.failure));
         const QHash<QString, qint64> channels = channelIds(m_anna, m_alfa);
         m_alfaGenerale = channels.value(QStringLiteral("generale"));

@@ -28,18 +28,6 @@ namespace {
 
 const QString unexpected = QStringLiteral("Errore imprevisto. Riprova.");
 
-QByteArray sessionWith(const QByteArray &token)
-{
-    return QJsonDocument(QJsonObject{{QStringLiteral("token"), QString::fromUtf8(token)}}).toJson(QJsonDocument::Compact);
-}
-
-QCborMap body(const QString &key, const QCborValue &value)
-{
-    QCborMap map;
-    map.insert(key, value);
-    return map;
-}
-
 QCborMap answerOf(const Settled &settled)
 {
     return settled.answer.value_or(QCborMap());
@@ -202,12 +190,12 @@ private:
     // A server of owner's with member in it (when given).
     qint64 serverWith(const Person &owner, const Person *member, const QString &name = QStringLiteral("Gita"))
     {
-        const qint64 server = answerOf(sendAs(owner.token, QStringLiteral("servers"), body(QStringLiteral("name"), name)))
+        const qint64 server = answerOf(sendAs(owner.token, QStringLiteral("servers"), requestBody(QStringLiteral("name"), name)))
                                   .value(QStringLiteral("server_id"))
                                   .toInteger();
         if (member) {
             const QString code = answerOf(actAs(owner.token, QStringLiteral("servers/%1/invites").arg(server))).value(QStringLiteral("code")).toString();
-            sendAs(member->token, QStringLiteral("invites/join"), body(QStringLiteral("code"), code));
+            sendAs(member->token, QStringLiteral("invites/join"), requestBody(QStringLiteral("code"), code));
         }
         return server;
     }
@@ -644,7 +632,7 @@ private slots:
         QVERIFY(!codes.at(0).isEmpty());
         QVERIFY(codes.at(0) != codes.at(1));
         // The code shown is one the service knows.
-        QCOMPARE(answerOf(sendAs(guest.token, QStringLiteral("invites/join"), body(QStringLiteral("code"), codes.at(1)))).value(QStringLiteral("server_id")).toInteger(), server);
+        QCOMPARE(answerOf(sendAs(guest.token, QStringLiteral("invites/join"), requestBody(QStringLiteral("code"), codes.at(1)))).value(QStringLiteral("server_id")).toInteger(), server);
     }
 
     // An answer without a code shows an empty code; a refusal shows no dialog, only the
@@ -825,13 +813,13 @@ private slots:
         const Person other = newPerson(QStringLiteral("altro"));
         const qint64 server = serverWith(owner, &member);
         sendAs(other.token, QStringLiteral("invites/join"),
-               body(QStringLiteral("code"), answerOf(actAs(owner.token, QStringLiteral("servers/%1/invites").arg(server))).value(QStringLiteral("code"))));
+               requestBody(QStringLiteral("code"), answerOf(actAs(owner.token, QStringLiteral("servers/%1/invites").arg(server))).value(QStringLiteral("code"))));
         const Person &actor = asOwner ? owner : member;
         const Person &target = asOwner ? member : other;
         QString refusal;
         if (!asOwner) {
             refusal = sendAs(actor.token, QStringLiteral("servers/%1/%2").arg(server).arg(button == "kickButton" ? "kick" : "ban"),
-                             body(QStringLiteral("user_id"), target.id))
+                             requestBody(QStringLiteral("user_id"), target.id))
                           .failure;
             QVERIFY(!refusal.isEmpty());
         }

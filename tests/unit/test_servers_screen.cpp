@@ -24,18 +24,6 @@
 
 namespace {
 
-QByteArray sessionWith(const QByteArray &token)
-{
-    return QJsonDocument(QJsonObject{{QStringLiteral("token"), QString::fromUtf8(token)}}).toJson(QJsonDocument::Compact);
-}
-
-QCborMap body(const QString &key, const QString &value)
-{
-    QCborMap map;
-    map.insert(key, value);
-    return map;
-}
-
 qint64 serverIdOf(const Settled &settled)
 {
     return settled.answer ? settled.answer->value(QStringLiteral("server_id")).toInteger() : 0;
@@ -78,7 +66,7 @@ private:
     QPair<qint64, QString> invitation(const QString &serverName)
     {
         const QByteArray owner = registerUser(QStringLiteral("owner%1").arg(++m_people));
-        const qint64 server = serverIdOf(sendAs(owner, QStringLiteral("servers"), body(QStringLiteral("name"), serverName)));
+        const qint64 server = serverIdOf(sendAs(owner, QStringLiteral("servers"), requestBody(QStringLiteral("name"), serverName)));
         const Settled invite = actAs(owner, QStringLiteral("servers/%1/invites").arg(server));
         return {server, invite.answer.value_or(QCborMap()).value(QStringLiteral("code")).toString()};
     }
@@ -141,7 +129,7 @@ private slots:
             token = signInNewUser();
             if (kind == "servers") {
                 for (const char *name : {"Zeta", "amici del lunedì"})
-                    QVERIFY(serverIdOf(sendAs(token, QStringLiteral("servers"), body(QStringLiteral("name"), QString::fromUtf8(name)))));
+                    QVERIFY(serverIdOf(sendAs(token, QStringLiteral("servers"), requestBody(QStringLiteral("name"), QString::fromUtf8(name)))));
             }
         }
 
@@ -164,7 +152,7 @@ private slots:
             QCOMPARE(notices.size(), 0); // a load says why in the body, not in the snackbar
             // Refresh shows the progress circle again, then what the service answers now.
             token = signInNewUser();
-            QVERIFY(serverIdOf(sendAs(token, QStringLiteral("servers"), body(QStringLiteral("name"), QStringLiteral("Dopo")))));
+            QVERIFY(serverIdOf(sendAs(token, QStringLiteral("servers"), requestBody(QStringLiteral("name"), QStringLiteral("Dopo")))));
             harness.click(harness.findVisible("refreshButton"));
             QVERIFY(harness.findVisible("loadingIndicator"));
             QTRY_COMPARE(shownNames(harness), QStringList{"Dopo"});
@@ -172,7 +160,7 @@ private slots:
             QCOMPARE(textOf(harness.findVisible("emptyText")), QStringLiteral("Nessun server.\nCreane uno o entra con un invito."));
             QVERIFY(!harness.findVisible("pullToRefresh"));
             // The refresh button still works where there is nothing to pull.
-            QVERIFY(serverIdOf(sendAs(token, QStringLiteral("servers"), body(QStringLiteral("name"), QStringLiteral("Nuovo")))));
+            QVERIFY(serverIdOf(sendAs(token, QStringLiteral("servers"), requestBody(QStringLiteral("name"), QStringLiteral("Nuovo")))));
             harness.click(harness.findVisible("refreshButton"));
             QTRY_COMPARE(shownNames(harness), QStringList{"Nuovo"});
         } else if (kind == "servers") {
@@ -378,7 +366,7 @@ private slots:
         // Servers of others': an owner may not leave his own.
         const QByteArray token = signInNewUser();
         for (const char *name : {"Primo", "Secondo"})
-            QVERIFY(serverIdOf(sendAs(token, QStringLiteral("invites/join"), body(QStringLiteral("code"), invitation(QString::fromUtf8(name)).second))));
+            QVERIFY(serverIdOf(sendAs(token, QStringLiteral("invites/join"), requestBody(QStringLiteral("code"), invitation(QString::fromUtf8(name)).second))));
         ScreenHarness harness(QStringLiteral("ServersScreen"));
         auto *state = harness.state<ServersScreenState>();
         QTRY_COMPARE(shownNames(harness).size(), 2);
@@ -395,7 +383,7 @@ private slots:
         QTRY_COMPARE(shownNames(harness).size(), 1);
         QVERIFY(!shownNames(harness).contains(left));
 
-        const QString refusal = sendAs(token, QStringLiteral("invites/join"), body(QStringLiteral("code"), QStringLiteral("nessuno"))).failure;
+        const QString refusal = sendAs(token, QStringLiteral("invites/join"), requestBody(QStringLiteral("code"), QStringLiteral("nessuno"))).failure;
         QVERIFY(!refusal.isEmpty());
         harness.click(harness.findVisible("joinButton"));
         QTRY_VERIFY(harness.findVisible("inviteCodeField"));
@@ -412,10 +400,10 @@ private slots:
     void viewPullToRefresh()
     {
         const QByteArray token = signInNewUser();
-        QVERIFY(serverIdOf(sendAs(token, QStringLiteral("servers"), body(QStringLiteral("name"), QStringLiteral("Uno")))));
+        QVERIFY(serverIdOf(sendAs(token, QStringLiteral("servers"), requestBody(QStringLiteral("name"), QStringLiteral("Uno")))));
         ScreenHarness harness(QStringLiteral("ServersScreen"));
         QTRY_COMPARE(shownNames(harness), QStringList{"Uno"});
-        QVERIFY(serverIdOf(sendAs(token, QStringLiteral("servers"), body(QStringLiteral("name"), QStringLiteral("Due")))));
+        QVERIFY(serverIdOf(sendAs(token, QStringLiteral("servers"), requestBody(QStringLiteral("name"), QStringLiteral("Due")))));
         QQuickItem *list = harness.findVisible("serverList");
 
         QVERIFY(harness.pullDown(list, 30));

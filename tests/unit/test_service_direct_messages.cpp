@@ -16,13 +16,6 @@
 
 namespace {
 
-QCborMap textBody(const QString &key, const QString &value)
-{
-    QCborMap body;
-    body.insert(key, value);
-    return body;
-}
-
 QString messagesRoute(qint64 threadId)
 {
     return QStringLiteral("dm/threads/%1/messages").arg(threadId);
@@ -80,7 +73,7 @@ private:
     qint64 open(const QString &caller, const QString &username)
     {
         const Settled opened = sendAs(token(caller), QStringLiteral("dm/open"),
-                                      textBody(QStringLiteral("username"), username));
+                                      requestBody(QStringLiteral("username"), username));
         if (!opened.answer)
             qWarning("dm/open failed: %s", qPrintable(opened.failure));
         return opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
@@ -88,7 +81,7 @@ private:
 
     Settled post(const QString &caller, qint64 threadId, const QString &text)
     {
-        return sendAs(token(caller), messagesRoute(threadId), textBody(QStringLiteral("body"), text));
+        return sendAs(token(caller), messagesRoute(threadId), requestBody(QStringLiteral("body"), text));
     }
 
     qint64 postedId(const QString &caller, qint64 threadId, const QString &text)
@@ -412,7 +405,7 @@ private slots:
         const qint64 thread = open(QStringLiteral("gino"), QStringLiteral("dario"));
         QVERIFY(thread > 0);
         const Settled blocked = sendAs(dario, QStringLiteral("friends/block"),
-                                       textBody(QStringLiteral("username"), QStringLiteral("gino")));
+                                       requestBody(QStringLiteral("username"), QStringLiteral("gino")));
         QVERIFY2(blocked.answer, qPrintable(blocked.failure));
 
         const auto openWith = [](const QString &other) {

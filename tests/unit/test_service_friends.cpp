@@ -14,13 +14,6 @@
 
 namespace {
 
-QCborMap body(const QString &key, const QCborValue &value)
-{
-    QCborMap map;
-    map.insert(key, value);
-    return map;
-}
-
 QCborArray arrayOf(const Settled &settled, const QString &key)
 {
     return settled.answer ? settled.answer->value(key).toArray() : QCborArray();
@@ -50,7 +43,7 @@ private:
 
     Settled sendRequest(const QString &from, const QString &to)
     {
-        return sendAs(token(from), QStringLiteral("friends/requests"), body(QStringLiteral("username"), to));
+        return sendAs(token(from), QStringLiteral("friends/requests"), requestBody(QStringLiteral("username"), to));
     }
 
     QStringList friendsOf(const QString &name)
@@ -126,7 +119,7 @@ private slots:
 
         // Removing ends it for both; removing again finds nothing.
         const Settled removed = sendAs(token(QStringLiteral("luca")), QStringLiteral("friends/remove"),
-                                       body(QStringLiteral("user_id"), m_ids.value(QStringLiteral("marta"))));
+                                       requestBody(QStringLiteral("user_id"), m_ids.value(QStringLiteral("marta"))));
         QVERIFY2(removed.answer, qPrintable(removed.failure));
         QCOMPARE(friendsOf(QStringLiteral("marta")), QStringList());
         QCOMPARE(friendsOf(QStringLiteral("luca")), QStringList());
@@ -151,7 +144,7 @@ private slots:
         id = requests(QStringLiteral("nico"), QStringLiteral("outgoing")).at(0).toMap()
                  .value(QStringLiteral("id")).toInteger();
         const Settled cancelled = sendAs(token(QStringLiteral("nico")), QStringLiteral("friends/cancel"),
-                                         body(QStringLiteral("request_id"), id));
+                                         requestBody(QStringLiteral("request_id"), id));
         QVERIFY2(cancelled.answer, qPrintable(cancelled.failure));
         QCOMPARE(requests(QStringLiteral("olga"), QStringLiteral("incoming")).size(), 0);
         QCOMPARE(friendsOf(QStringLiteral("nico")), QStringList());
@@ -181,7 +174,7 @@ private slots:
 
         for (const QString &name : {QStringLiteral("nico"), QStringLiteral("pia")}) {
             const Settled blocked = sendAs(token(QStringLiteral("olga")), QStringLiteral("friends/block"),
-                                           body(QStringLiteral("username"), name));
+                                           requestBody(QStringLiteral("username"), name));
             QVERIFY2(blocked.answer, qPrintable(blocked.failure));
         }
         QCOMPARE(blockedBy(QStringLiteral("olga")), (QStringList{QStringLiteral("nico"), QStringLiteral("pia")}));
@@ -200,7 +193,7 @@ private slots:
         }
 
         // Unblocking lifts it, once; the friendship does not come back by itself.
-        const QCborMap unblock = body(QStringLiteral("user_id"), m_ids.value(QStringLiteral("pia")));
+        const QCborMap unblock = requestBody(QStringLiteral("user_id"), m_ids.value(QStringLiteral("pia")));
         const Settled unblocked = sendAs(token(QStringLiteral("olga")), QStringLiteral("friends/unblock"), unblock);
         QVERIFY2(unblocked.answer, qPrintable(unblocked.failure));
         QCOMPARE(blockedBy(QStringLiteral("olga")), QStringList{QStringLiteral("nico")});

@@ -10,13 +10,6 @@
 
 namespace {
 
-QCborMap bodyOf(const QString &key, const QCborValue &value)
-{
-    QCborMap body;
-    body.insert(key, value);
-    return body;
-}
-
 QCborArray arrayOf(const Settled &settled, const QString &key)
 {
     return settled.answer ? settled.answer->value(key).toArray() : QCborArray();
@@ -46,22 +39,22 @@ private slots:
         const QByteArray bruno = registerUser(QStringLiteral("bruno"));
         QVERIFY(!anna.isEmpty() && !bruno.isEmpty());
 
-        const Settled opened = sendAs(anna, QStringLiteral("dm/open"), bodyOf(QStringLiteral("username"), QStringLiteral("bruno")));
+        const Settled opened = sendAs(anna, QStringLiteral("dm/open"), requestBody(QStringLiteral("username"), QStringLiteral("bruno")));
         QVERIFY2(opened.answer, qPrintable(opened.failure));
         const QString thread = QStringLiteral("dm/threads/%1/messages").arg(opened.answer->value(QStringLiteral("thread_id")).toInteger());
         for (const char *text : {"uno", "due", "tre"})
-            QVERIFY(sendAs(anna, thread, bodyOf(QStringLiteral("body"), QString::fromLatin1(text))).answer);
-        QVERIFY(sendAs(anna, QStringLiteral("friends/requests"), bodyOf(QStringLiteral("username"), QStringLiteral("bruno"))).answer);
-        QVERIFY(sendAs(bruno, QStringLiteral("friends/requests"), bodyOf(QStringLiteral("username"), QStringLiteral("anna"))).answer);
+            QVERIFY(sendAs(anna, thread, requestBody(QStringLiteral("body"), QString::fromLatin1(text))).answer);
+        QVERIFY(sendAs(anna, QStringLiteral("friends/requests"), requestBody(QStringLiteral("username"), QStringLiteral("bruno"))).answer);
+        QVERIFY(sendAs(bruno, QStringLiteral("friends/requests"), requestBody(QStringLiteral("username"), QStringLiteral("anna"))).answer);
 
-        const Settled created = sendAs(anna, QStringLiteral("servers"), bodyOf(QStringLiteral("name"), QStringLiteral("Duraturo")));
+        const Settled created = sendAs(anna, QStringLiteral("servers"), requestBody(QStringLiteral("name"), QStringLiteral("Duraturo")));
         QVERIFY2(created.answer, qPrintable(created.failure));
         const qint64 server = created.answer->value(QStringLiteral("server_id")).toInteger();
         const Settled channel = sendAs(anna, QStringLiteral("servers/%1/channels").arg(server),
                                        QCborMap{{QStringLiteral("name"), QStringLiteral("resta")}, {QStringLiteral("type"), QStringLiteral("text")}});
         QVERIFY2(channel.answer, qPrintable(channel.failure));
         const QString channelMessages = QStringLiteral("channels/%1/messages").arg(channel.answer->value(QStringLiteral("channel_id")).toInteger());
-        QVERIFY(sendAs(anna, channelMessages, bodyOf(QStringLiteral("body"), QStringLiteral("ancora qui"))).answer);
+        QVERIFY(sendAs(anna, channelMessages, requestBody(QStringLiteral("body"), QStringLiteral("ancora qui"))).answer);
 
         const auto snapshot = [&] {
             return QStringList{fieldOf(arrayOf(readAs(bruno, thread), QStringLiteral("messages")), QStringLiteral("body")).join(u','),

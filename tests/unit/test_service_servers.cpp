@@ -15,14 +15,6 @@
 
 namespace {
 
-QCborMap bodyOf(std::initializer_list<std::pair<QString, QCborValue>> pairs)
-{
-    QCborMap body;
-    for (const auto &[key, value] : pairs)
-        body.insert(key, value);
-    return body;
-}
-
 QCborArray arrayOf(const Settled &settled, const QString &key)
 {
     return settled.answer ? settled.answer->value(key).toArray() : QCborArray();
@@ -78,7 +70,7 @@ private:
     qint64 createServer(const QString &owner, const QString &name)
     {
         const Settled created = sendAs(token(owner), QStringLiteral("servers"),
-                                       bodyOf({{QStringLiteral("name"), name}}));
+                                       requestBody({{QStringLiteral("name"), name}}));
         if (!created.answer)
             qWarning("creating a server failed: %s", qPrintable(created.failure));
         return created.answer ? created.answer->value(QStringLiteral("server_id")).toInteger() : 0;
@@ -86,13 +78,13 @@ private:
 
     Settled join(const QString &caller, const QString &code)
     {
-        return sendAs(token(caller), QStringLiteral("invites/join"), bodyOf({{QStringLiteral("code"), code}}));
+        return sendAs(token(caller), QStringLiteral("invites/join"), requestBody({{QStringLiteral("code"), code}}));
     }
 
     qint64 createChannel(const QString &caller, qint64 server, const QString &name)
     {
         const Settled created = sendAs(token(caller), QStringLiteral("servers/%1/channels").arg(server),
-                                       bodyOf({{QStringLiteral("name"), name}, {QStringLiteral("type"), QStringLiteral("text")}}));
+                                       requestBody({{QStringLiteral("name"), name}, {QStringLiteral("type"), QStringLiteral("text")}}));
         if (!created.answer)
             qWarning("creating a channel failed: %s", qPrintable(created.failure));
         return created.answer ? created.answer->value(QStringLiteral("channel_id")).toInteger() : 0;
@@ -100,7 +92,7 @@ private:
 
     qint64 postedId(const QString &caller, qint64 channel, const QString &text)
     {
-        const Settled sent = sendAs(token(caller), messagesRoute(channel), bodyOf({{QStringLiteral("body"), text}}));
+        const Settled sent = sendAs(token(caller), messagesRoute(channel), requestBody({{QStringLiteral("body"), text}}));
         return sent.answer ? sent.answer->value(QStringLiteral("message")).toMap().value(QStringLiteral("id")).toInteger()
                            : 0;
     }
@@ -165,7 +157,7 @@ private slots:
         QVERIFY(m_adminRole > 0 && m_everyoneRole > 0 && m_otherAdminRole > 0);
         for (const char *name : {"adele", "ugo"}) {
             const Settled assigned = sendAs(token(QStringLiteral("olga")), QStringLiteral("servers/%1/roles/assign").arg(m_server),
-                                            bodyOf({{QStringLiteral("role_id"), m_adminRole},
+                                            requestBody({{QStringLiteral("role_id"), m_adminRole},
                                                     {QStringLiteral("user_id"), m_ids.value(QString::fromLatin1(name))}}));
             QVERIFY2(assigned.answer, qPrintable(assigned.failure));
         }
@@ -234,7 +226,7 @@ private slots:
 
         // Giving a role twice is harmless.
         const Settled again = sendAs(token(QStringLiteral("adele")), QStringLiteral("servers/%1/roles/assign").arg(m_server),
-                                     bodyOf({{QStringLiteral("role_id"), m_adminRole}, {QStringLiteral("user_id"), m_ids.value(QStringLiteral("ugo"))}}));
+                                     requestBody({{QStringLiteral("role_id"), m_adminRole}, {QStringLiteral("user_id"), m_ids.value(QStringLiteral("ugo"))}}));
         QVERIFY2(again.answer, qPrintable(again.failure));
         QCOMPARE(recordWith(members(QStringLiteral("mario"), m_server), QStringLiteral("username"), QStringLiteral("ugo"))
                      .value(QStringLiteral("roles")).toString(), QStringLiteral("Admin"));
@@ -243,7 +235,7 @@ private slots:
     void talkingInAChannel()
     {
         const Settled sent = sendAs(token(QStringLiteral("mario")), messagesRoute(m_general),
-                                    bodyOf({{QStringLiteral("body"), QStringLiteral("  ciao a tutti \n")}}));
+                                    requestBody({{QStringLiteral("body"), QStringLiteral("  ciao a tutti \n")}}));
         QVERIFY2(sent.answer, qPrintable(sent.failure));
         const QCborMap message = sent.answer->value(QStringLiteral("message")).toMap();
         QCOMPARE(message.value(QStringLiteral("body")).toString(), QStringLiteral("ciao a tutti"));
@@ -257,7 +249,7 @@ private slots:
         QCOMPARE(seen.at(0).toMap().value(QStringLiteral("id")).toInteger(), m_olgaMessage);
         QCOMPARE(seen.at(1).toMap(), message);
 
-        const QCborMap deletion = bodyOf({{QStringLiteral("channel_id"), m_general},
+        const QCborMap deletion = requestBody({{QStringLiteral("channel_id"), m_general},
                                           {QStringLiteral("message_id"), message.value(QStringLiteral("id"))}});
         const Settled deleted = sendAs(token(QStringLiteral("mario")), QStringLiteral("channels/messages/delete"), deletion);
         QVERIFY2(deleted.answer, qPrintable(deleted.failure));
@@ -460,14 +452,14 @@ private slots:
         const QString server = QStringLiteral("servers/%1").arg(m_server);
         // An Admin moderates plain members.
         const Settled kicked = sendAs(token(QStringLiteral("adele")), server + "/kick",
-                                      bodyOf({{QStringLiteral("user_id"), m_ids.value(QStringLiteral("kai"))}}));
+                                      requestBody({{QStringLiteral("user_id"), m_ids.value(QStringLiteral("kai"))}}));
         QVERIFY2(kicked.answer, qPrintable(kicked.failure));
         QVERIFY(serversOf(QStringLiteral("kai")).isEmpty());
         QCOMPARE(raw("GET", serviceAddress(AddressForm::Path, messagesRoute(m_general)), {}, token(QStringLiteral("kai"))).status, 403);
         QVERIFY2(join(QStringLiteral("kai"), m_code).answer, "a kick is not a ban");
 
         const Settled banned = sendAs(token(QStringLiteral("adele")), server + "/ban",
-                                      bodyOf({{QStringLiteral("user_id"), m_ids.value(QStringLiteral("bea"))}}));
+                                      requestBody({{QStringLiteral("user_id"), m_ids.value(QStringLiteral("bea"))}}));
         QVERIFY2(banned.answer, qPrintable(banned.failure));
         QVERIFY(serversOf(QStringLiteral("bea")).isEmpty());
         QCOMPARE(join(QStringLiteral("bea"), m_code).failure, QStringLiteral("Sei stato bannato da questo server."));
@@ -480,13 +472,13 @@ private slots:
 
         // The owner may throw out an Admin, roles and all; back by invite, they are plain.
         const Settled ugoOut = sendAs(token(QStringLiteral("olga")), server + "/kick",
-                                      bodyOf({{QStringLiteral("user_id"), m_ids.value(QStringLiteral("ugo"))}}));
+                                      requestBody({{QStringLiteral("user_id"), m_ids.value(QStringLiteral("ugo"))}}));
         QVERIFY2(ugoOut.answer, qPrintable(ugoOut.failure));
         QVERIFY(join(QStringLiteral("ugo"), m_code).answer);
         QCOMPARE(recordWith(members(QStringLiteral("ugo"), m_server), QStringLiteral("username"), QStringLiteral("ugo"))
                      .value(QStringLiteral("roles")).toString(), QString());
         QCOMPARE(sendAs(token(QStringLiteral("ugo")), server + "/kick",
-                        bodyOf({{QStringLiteral("user_id"), m_ids.value(QStringLiteral("mario"))}})).failure,
+                        requestBody({{QStringLiteral("user_id"), m_ids.value(QStringLiteral("mario"))}})).failure,
                  QStringLiteral("Solo il proprietario e gli amministratori possono farlo."));
     }
 };

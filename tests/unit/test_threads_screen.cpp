@@ -34,11 +34,6 @@ QCborValue json(const char *text)
     return readJson(QString::fromUtf8(text)).value_or(QCborValue());
 }
 
-QByteArray sessionWith(const QByteArray &token)
-{
-    return QJsonDocument(QJsonObject{{QStringLiteral("token"), QString::fromUtf8(token)}}).toJson(QJsonDocument::Compact);
-}
-
 QStringList labelsOf(const RecordListModel *model)
 {
     QStringList labels;
