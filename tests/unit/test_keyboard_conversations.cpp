@@ -362,8 +362,11 @@ private slots:
         }
         QVERIFY(list->property("atYBeginning").toBool());
         QVERIFY(presses > 1);
+        // One more press at the top stays there. (Not the same contentY: a list of rows of
+        // different heights may settle its estimate of the top by a pixel meanwhile.)
         QTest::keyClick(window, Qt::Key_PageUp);
-        QCOMPARE(contentY(), before);
+        QVERIFY(list->property("atYBeginning").toBool());
+        before = contentY();
 
         QTest::keyClick(window, Qt::Key_PageDown);
         QVERIFY(contentY() > before + list->height() / 2);
