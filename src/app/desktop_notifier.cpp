@@ -241,10 +241,10 @@ void DesktopNotifier::send(const QString &conversation)
         actions << QStringLiteral("default") << QStringLiteral("Apri");
     const QVariantMap hints{
         {QStringLiteral("category"), QStringLiteral("im.received")},
-        {QStringLiteral("desktop-entry"), QString::fromLatin1(appId)},
+        {QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName()},
     };
     QDBusMessage call = notificationsCall(QStringLiteral("Notify"));
-    call << QStringLiteral("Murvo") << uint(it->id) << QString::fromLatin1(appId) << title(arrival) << body << actions
+    call << QStringLiteral("Murvo") << uint(it->id) << QGuiApplication::desktopFileName() << title(arrival) << body << actions
          << hints << int(-1);
     it->inFlight = true;
 

@@ -40,7 +40,6 @@ public:
         int more = 0;         // how many further new messages of others came with it
     };
 
-    static constexpr const char *appId = "app.murvo.Murvo"; // desktop entry and icon name
 
     // The one notifier, made on first use; it goes with the application object.
     static DesktopNotifier *instance();

@@ -205,6 +205,8 @@ private slots:
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"), "run under dbus-run-session (ctest does)");
         QVERIFY(m_fake.start());
+        // What main() declares; notifications name the same desktop entry and icon.
+        QGuiApplication::setDesktopFileName(QStringLiteral("app.murvo.Murvo"));
         QVERIFY(m_service.start());
         useLocalService(m_service);
         for (const QString name : {QStringLiteral("anna"), QStringLiteral("bruno"), QStringLiteral("carla")}) {
