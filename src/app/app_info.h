@@ -4,7 +4,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 
 // What the views show about the app itself.
 class AppInfo : public QObject

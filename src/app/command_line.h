@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 
 // Reads --host/--ca-file/--no-notifications (or MURVO_HOST/MURVO_CA_FILE/MURVO_NOTIFICATIONS)
 // into the settings. --help and --version

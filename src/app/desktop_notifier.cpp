@@ -15,7 +15,7 @@
 
 #include <utility>
 
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 
 namespace {
 

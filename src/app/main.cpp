@@ -5,7 +5,7 @@
 
 #include "app/app_engine.h"
 #include "app/app_fonts.h"
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 #include "app/command_line.h"
 #include "client/network_access.h"
 #include "app/startup_probe.h"

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QUrl>
 
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 #include "records/json_writer.h"
 #include "client/network_access.h"
 #include "records/record_error.h"

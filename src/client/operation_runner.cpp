@@ -1,6 +1,6 @@
 #include "client/operation_runner.h"
 
-#include "app/notices.h"
+#include "foundation/notices.h"
 #include "client/failure_text.h"
 
 OperationRunner::OperationRunner(QObject *owner) : QObject(owner) {}

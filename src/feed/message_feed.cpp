@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 #include "app/desktop_notifier.h"
 #include "client/api_client.h"
 #include "client/failure_text.h"

@@ -10,7 +10,7 @@
 
 #include "app/app_engine.h"
 #include "app/app_fonts.h"
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 #include "client/network_access.h"
 #include "tls_test_server.h"
 

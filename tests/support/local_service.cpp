@@ -5,7 +5,7 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 #include "client/network_access.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 #include "client/network_access.h"
 
 QString RawReply::errorMessage() const

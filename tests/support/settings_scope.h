@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 
 // Puts every client setting back as it was when it goes out of scope, so that what one test
 // changes (the host, a shortened time limit) never decides how the next one runs.

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "accessible_tree.h"
-#include "app/notices.h"
+#include "foundation/notices.h"
 #include "app_harness.h"
 #include "local_service.h"
 #include "qml_scene.h"

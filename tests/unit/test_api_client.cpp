@@ -18,7 +18,7 @@
 
 #include "client/api_client.h"
 #include "app_harness.h"
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 #include "records/json_writer.h"
 #include "records/record_error.h"
 #include "settings_scope.h"

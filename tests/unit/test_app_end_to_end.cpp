@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "app_harness.h"
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 #include "local_service.h"
 #include "feed/message_list_model.h"
 #include "service_calls.h"

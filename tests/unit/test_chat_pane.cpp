@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "app/notices.h"
+#include "foundation/notices.h"
 #include "app_harness.h"
 #include "feed/conversation.h"
 #include "local_service.h"

@@ -18,7 +18,7 @@
 
 #include "app/app_engine.h"
 #include "app/app_fonts.h"
-#include "app/notices.h"
+#include "foundation/notices.h"
 #include "app_harness.h"
 #include "feed/message_feed.h"
 #include "local_service.h"

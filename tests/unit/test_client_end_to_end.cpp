@@ -10,7 +10,7 @@
 
 #include "client/api_client.h"
 #include "app_harness.h"
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 #include "local_service.h"
 #include "feed/message_feed.h"
 #include "session/session_store.h"

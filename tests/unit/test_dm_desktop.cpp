@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "app/notices.h"
+#include "foundation/notices.h"
 #include "app_harness.h"
 #include "desktop/chat_pane_slot.h"
 #include "desktop/desk.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/notices.h"
+#include "foundation/notices.h"
 #include "app_harness.h"
 #include "client/failure_text.h"
 #include "screens/friends/friends_screen_state.h"

@@ -14,7 +14,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/notices.h"
+#include "foundation/notices.h"
 #include "app_harness.h"
 #include "screens/home/home_screen_state.h"
 #include "session/session_store.h"

@@ -23,8 +23,8 @@
 #include <QCoro/QCoroTask>
 
 #include "app/app_engine.h"
-#include "app/app_settings.h"
-#include "app/notices.h"
+#include "foundation/app_settings.h"
+#include "foundation/notices.h"
 #include "app_harness.h"
 #include "client/api_exception.h"
 #include "feed/channel_conversation.h"

@@ -21,7 +21,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 #include "app/command_line.h"
 #include "app/desktop_notifier.h"
 #include "app_harness.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/notices.h"
+#include "foundation/notices.h"
 #include "app_harness.h"
 #include "client/operation_runner.h"
 #include "records/record_error.h"

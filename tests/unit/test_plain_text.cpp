@@ -18,7 +18,7 @@
 
 #include <memory>
 
-#include "app/notices.h"
+#include "foundation/notices.h"
 #include "app_harness.h"
 #include "qml_scene.h"
 #include "screen_harness.h"

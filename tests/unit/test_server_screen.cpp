@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/notices.h"
+#include "foundation/notices.h"
 #include "app_harness.h"
 #include "local_service.h"
 #include "screen_harness.h"

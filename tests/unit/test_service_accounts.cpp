@@ -18,7 +18,7 @@
 
 #include <memory>
 
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 #include "client/api_client.h"
 #include "client/api_exception.h"
 #include "client/network_access.h"

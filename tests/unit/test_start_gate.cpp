@@ -20,7 +20,7 @@
 #include "app/app_engine.h"
 #include "app_harness.h"
 #include "fifo_feeder.h"
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 #include "tls_test_server.h"
 
 using namespace std::chrono_literals;

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/notices.h"
+#include "foundation/notices.h"
 #include "app_harness.h"
 #include "client/failure_text.h"
 #include "records/json_reader.h"

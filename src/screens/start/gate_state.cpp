@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 #include "session/session_store.h"
 
 namespace {

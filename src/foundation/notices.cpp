@@ -1,4 +1,4 @@
-#include "app/notices.h"
+#include "foundation/notices.h"
 
 #include <QJSEngine>
 

@@ -1,4 +1,4 @@
-#include "app/app_settings.h"
+#include "foundation/app_settings.h"
 
 AppSettings &AppSettings::instance()
 {
