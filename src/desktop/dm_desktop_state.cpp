@@ -7,17 +7,8 @@
 
 #include "client/api_client.h"
 #include "desktop/adjacent_row.h"
+#include "domain/server_loading.h"
 #include "records/records.h"
-
-namespace {
-
-struct Loaded
-{
-    QCborMap me;
-    QCborArray threads;
-};
-
-} // namespace
 
 DmDesktopState::DmDesktopState(QObject *parent)
     : QObject(parent), m_threads(new ThreadListModel(this)), m_pane(new ChatPaneSlot(this))
@@ -28,15 +19,10 @@ DmDesktopState::DmDesktopState(QObject *parent)
 void DmDesktopState::load()
 {
     m_loads.read(
-        [](ApiClient &client) -> QCoro::Task<Loaded> {
-            Loaded loaded;
-            loaded.me = co_await client.me();
-            loaded.threads = co_await client.threads();
-            co_return loaded;
-        },
-        [this](Loaded loaded) {
-            setMe(records::text(loaded.me.value(QStringLiteral("user")), u"username"));
-            m_threads->replace(loaded.threads);
+        [](ApiClient &client) { return fetchSignedInList(client, &ApiClient::threads); },
+        [this](SignedInList loaded) {
+            setMe(loaded.me);
+            m_threads->replace(loaded.list);
             if (m_selected && !m_threads->contains(*m_selected))
                 setSelected(std::nullopt);
             updatePane();

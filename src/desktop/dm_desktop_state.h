@@ -10,7 +10,7 @@
 
 #include "client/operation_runner.h"
 #include "desktop/chat_pane_slot.h"
-#include "screens/threads/thread_list_model.h"
+#include "domain/thread_list_model.h"
 
 // The direct-message workspace of the desktop layout: the column of threads, which one is
 // selected and so which chat pane stands beside it, who is signed in (for the pane's

@@ -8,7 +8,8 @@
 #include "client/api_client.h"
 #include "desktop/adjacent_row.h"
 #include "records/records.h"
-#include "screens/servers/channel_rows.h"
+#include "domain/channel_rows.h"
+#include "domain/server_loading.h"
 
 namespace {
 
@@ -36,18 +37,6 @@ RecordListModel *makeMemberModel(QObject *parent)
         {{"username", [](const QCborValue &member) { return QVariant(records::text(member, u"username")); }}},
         parent);
 }
-
-struct LoadedServers
-{
-    QCborMap me;
-    QCborArray servers;
-};
-
-struct LoadedServer
-{
-    QCborMap detail;
-    QCborArray members;
-};
 
 } // namespace
 
@@ -77,23 +66,17 @@ ServerDesktopState::ServerDesktopState(QObject *parent)
 void ServerDesktopState::loadServers()
 {
     m_loads.read(
-        [](ApiClient &client) -> QCoro::Task<LoadedServers> {
-            LoadedServers loaded;
-            loaded.me = co_await client.me();
-            loaded.servers = co_await client.myServers();
-            co_return loaded;
-        },
-        [this](LoadedServers loaded) {
-            const QString me = records::text(loaded.me.value(QStringLiteral("user")), u"username");
-            const bool meChanges = me != m_me;
-            m_me = me;
-            m_servers->replace(loaded.servers);
+        [](ApiClient &client) { return fetchSignedInList(client, &ApiClient::myServers); },
+        [this](SignedInList loaded) {
+            const bool meChanges = loaded.me != m_me;
+            m_me = loaded.me;
+            m_servers->replace(loaded.list);
             if (meChanges)
                 emit meChanged();
-            if (m_server || loaded.servers.isEmpty())
+            if (m_server || loaded.list.isEmpty())
                 return;
             // A first server without an integer id could never be loaded: nothing is selected.
-            if (const std::optional<qint64> first = records::optionalId(loaded.servers.first())) {
+            if (const std::optional<qint64> first = records::optionalId(loaded.list.first())) {
                 choose(*first);
                 loadServer();
             }
@@ -109,13 +92,8 @@ void ServerDesktopState::loadServer()
     const qint64 serverId = *m_server;
     const quint64 generation = m_generation;
     m_loads.read(
-        [serverId](ApiClient &client) -> QCoro::Task<LoadedServer> {
-            LoadedServer loaded;
-            loaded.detail = co_await client.serverDetail(serverId);
-            loaded.members = co_await client.serverMembers(serverId);
-            co_return loaded;
-        },
-        [this, generation](LoadedServer loaded) {
+        [serverId](ApiClient &client) { return fetchServerContents(client, serverId); },
+        [this, generation](ServerContents loaded) {
             if (generation == m_generation)
                 applyServer(loaded.detail, loaded.members);
         },
@@ -162,17 +140,12 @@ int ServerDesktopState::selectAdjacentChannel(int step)
 
 void ServerDesktopState::createServer(const QString &name)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return;
-    m_actions.act([trimmed](ApiClient &client) { return client.createServer(trimmed); },
-                  [this](qint64 serverId) {
-                      choose(serverId);
-                      // The bar learns of the new chip; the column and the pane of its channels.
-                      loadServers();
-                      loadServer();
-                  },
-                  OperationRunner::refusalsToNotices);
+    ::createServer(m_actions, name, [this](qint64 serverId, const QString &) {
+        choose(serverId);
+        // The bar learns of the new chip; the column and the pane of its channels.
+        loadServers();
+        loadServer();
+    });
 }
 
 void ServerDesktopState::choose(qint64 serverId)

@@ -16,7 +16,7 @@
 #include "session/session_store.h"
 #include "settle.h"
 #include "feed/thread_conversation.h"
-#include "chat/thread_label.h"
+#include "domain/thread_label.h"
 
 using namespace std::chrono_literals;
 

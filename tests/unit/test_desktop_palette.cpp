@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "chat/avatar.h"
-#include "chat/thread_label.h"
+#include "domain/avatar.h"
+#include "domain/thread_label.h"
 #include "qml_scene.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)

@@ -16,7 +16,7 @@
 #include "foundation/notices.h"
 #include "app_harness.h"
 #include "desktop/chat_pane_slot.h"
-#include "desktop/desk.h"
+#include "ui/theme/desk.h"
 #include "local_service.h"
 #include "qml_scene.h"
 #include "service_calls.h"

@@ -15,7 +15,7 @@
 #include "records/json_writer.h"
 #include "records/record_error.h"
 #include "records/records.h"
-#include "screens/servers/channel_rows.h"
+#include "domain/channel_rows.h"
 
 namespace {
 

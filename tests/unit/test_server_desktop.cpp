@@ -17,7 +17,7 @@
 #include "foundation/notices.h"
 #include "app_harness.h"
 #include "desktop/chat_pane_slot.h"
-#include "desktop/desk.h"
+#include "ui/theme/desk.h"
 #include "desktop/server_desktop_state.h"
 #include "local_service.h"
 #include "qml_scene.h"

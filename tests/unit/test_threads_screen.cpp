@@ -22,8 +22,8 @@
 #include "screen_harness.h"
 #include "service_calls.h"
 #include "settings_scope.h"
-#include "chat/thread_label.h"
-#include "screens/threads/thread_list_model.h"
+#include "domain/thread_label.h"
+#include "domain/thread_list_model.h"
 #include "screens/threads/threads_screen_state.h"
 #include "tls_test_server.h"
 

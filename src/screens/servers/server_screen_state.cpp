@@ -6,31 +6,15 @@
 #include <cmath>
 #include <optional>
 
-#include "chat/avatar.h"
+#include "domain/avatar.h"
 #include "client/api_client.h"
 #include "records/records.h"
-#include "screens/servers/channel_rows.h"
+#include "domain/channel_rows.h"
+#include "domain/server_loading.h"
 
 namespace {
 
 const QString noTitle = QStringLiteral("Server");
-
-// What one load shows; neither part is shown without the other.
-struct ServerContents
-{
-    QCborMap detail;
-    QCborArray members;
-};
-
-// One client, the detail first and then the members: a server that refuses its detail is not
-// asked for its members.
-QCoro::Task<ServerContents> fetchContents(ApiClient &client, qint64 serverId)
-{
-    ServerContents contents;
-    contents.detail = co_await client.serverDetail(serverId);
-    contents.members = co_await client.serverMembers(serverId);
-    co_return contents;
-}
 
 // The roles the sheet offers. A role that could not be sent back (no integer id) fails the
 // whole list, like any other failure of the request.
@@ -137,7 +121,7 @@ void ServerScreenState::load()
 {
     setErrorText(QString());
     const qint64 serverId = m_serverId;
-    m_loads.read([serverId](ApiClient &client) { return fetchContents(client, serverId); },
+    m_loads.read([serverId](ApiClient &client) { return fetchServerContents(client, serverId); },
                  [this](ServerContents contents) {
                      const QString before = title();
                      const bool hadDetail = hasDetail();

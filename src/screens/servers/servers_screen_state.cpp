@@ -4,8 +4,9 @@
 
 #include <optional>
 
-#include "chat/avatar.h"
+#include "domain/avatar.h"
 #include "client/api_client.h"
+#include "domain/server_loading.h"
 #include "records/records.h"
 
 namespace {
@@ -47,12 +48,8 @@ void ServersScreenState::open(int row)
 
 void ServersScreenState::create(const QString &name)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return;
-    m_actions.act([trimmed](ApiClient &client) { return client.createServer(trimmed); },
-                  [this, trimmed](qint64 serverId) { openServer(serverId, trimmed, true); },
-                  OperationRunner::refusalsToNotices);
+    ::createServer(m_actions, name,
+                   [this](qint64 serverId, const QString &given) { openServer(serverId, given, true); });
 }
 
 void ServersScreenState::join(const QString &code)

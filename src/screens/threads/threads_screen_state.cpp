@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "chat/thread_label.h"
+#include "domain/thread_label.h"
 #include "client/api_client.h"
 
 ThreadsScreenState::ThreadsScreenState(QObject *parent) : QObject(parent), m_threads(new ThreadListModel(this))

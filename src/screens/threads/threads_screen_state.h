@@ -7,7 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "client/operation_runner.h"
-#include "screens/threads/thread_list_model.h"
+#include "domain/thread_list_model.h"
 
 // The "Messaggi" section of the narrow layout: the user's direct-message threads, opening one,
 // and starting a direct message or a group. The list is what the last successful load

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include "scheme.h"
+#include "ui/theme/color/scheme.h"
 
 // The dark colour scheme of the whole app, computed once at start-up from the seed colour.
 // Views read roles by name: Theme.primary, Theme.surfaceContainerHigh, ...

@@ -1,11 +1,7 @@
-#include "screens/threads/thread_list_model.h"
+#include "domain/thread_list_model.h"
 
-#include "chat/thread_label.h"
+#include "domain/thread_label.h"
 #include "records/records.h"
-
-namespace {
-
-} // namespace
 
 ThreadListModel::ThreadListModel(QObject *parent)
     : RecordListModel(

@@ -1,4 +1,4 @@
-#include "chat/avatar.h"
+#include "domain/avatar.h"
 
 #include <cstdlib>
 

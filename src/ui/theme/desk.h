@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-// The look the desktop workspaces share: a few fixed dark greys laid over the dark theme. The
-// phone screens do not use it.
+// The look the desktop workspaces share, and with them the chat kit's pane look: a few fixed
+// dark greys laid over the dark theme. The phone screens do not use it.
 class Desk : public QObject
 {
     Q_OBJECT

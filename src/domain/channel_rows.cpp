@@ -1,4 +1,4 @@
-#include "screens/servers/channel_rows.h"
+#include "domain/channel_rows.h"
 
 #include <QCborMap>
 #include <QHash>

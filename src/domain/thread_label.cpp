@@ -1,8 +1,8 @@
-#include "chat/thread_label.h"
+#include "domain/thread_label.h"
 
 #include <QCborArray>
 
-#include "chat/avatar.h"
+#include "domain/avatar.h"
 #include "records/records.h"
 
 QString threadLabel(const QCborValue &thread)
