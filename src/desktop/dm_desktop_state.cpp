@@ -34,13 +34,8 @@ void DmDesktopState::load()
 void DmDesktopState::select(const QVariant &threadId)
 {
     // A row whose id is not an integer cannot be selected.
-    if (threadId.typeId() != QMetaType::LongLong && threadId.typeId() != QMetaType::Int
-        && threadId.typeId() != QMetaType::Double)
-        return;
-    bool ok = false;
-    const qint64 id = threadId.toLongLong(&ok);
-    if (ok)
-        setSelected(id);
+    if (const std::optional<qint64> id = records::idFromView(threadId))
+        setSelected(*id);
 }
 
 int DmDesktopState::selectAdjacent(int step)

@@ -13,24 +13,6 @@
 
 namespace {
 
-// An id handed over by a view: only a whole number names a server or a channel.
-std::optional<qint64> idFromView(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return value.toLongLong();
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        if (number != qint64(number))
-            return std::nullopt;
-        return qint64(number);
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
 RecordListModel *makeMemberModel(QObject *parent)
 {
     return new RecordListModel(
@@ -103,7 +85,7 @@ void ServerDesktopState::loadServer()
 
 void ServerDesktopState::selectServer(const QVariant &serverId)
 {
-    if (const std::optional<qint64> id = idFromView(serverId)) {
+    if (const std::optional<qint64> id = records::idFromView(serverId)) {
         choose(*id);
         loadServer();
     }
@@ -111,7 +93,7 @@ void ServerDesktopState::selectServer(const QVariant &serverId)
 
 void ServerDesktopState::selectChannel(const QVariant &channelId)
 {
-    const std::optional<qint64> id = idFromView(channelId);
+    const std::optional<qint64> id = records::idFromView(channelId);
     if (!id)
         return;
     Changes changes;

@@ -228,10 +228,8 @@ void MessageFeed::send()
 
 void MessageFeed::remove(const QVariant &messageId)
 {
-    bool ok = false;
-    const qint64 id = messageId.toLongLong(&ok);
-    if (ok)
-        removeMessage(id);
+    if (const std::optional<qint64> id = records::idFromView(messageId))
+        removeMessage(*id);
 }
 
 void MessageFeed::restart()

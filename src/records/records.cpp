@@ -3,6 +3,8 @@
 #include <QCborMap>
 #include <QLocale>
 
+#include <cmath>
+
 #include "records/record_error.h"
 
 namespace records {
@@ -35,6 +37,39 @@ QVariant idVariant(const QCborValue &record)
     if (const std::optional<qint64> value = optionalId(record))
         return QVariant::fromValue(*value);
     return {};
+}
+
+std::optional<qint64> idFromView(const QVariant &value)
+{
+    constexpr qint64 exactLimit = qint64(1) << 53;
+    const auto within = [](qint64 number) -> std::optional<qint64> {
+        if (number < -exactLimit || number > exactLimit)
+            return std::nullopt;
+        return number;
+    };
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return within(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > quint64(exactLimit))
+            return std::nullopt;
+        return qint64(value.toULongLong());
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        // Compared as doubles before any conversion: casting NaN, an infinity or a number out
+        // of qint64's range to an integer is undefined.
+        if (!std::isfinite(number) || std::trunc(number) != number || std::abs(number) > double(exactLimit))
+            return std::nullopt;
+        return qint64(number);
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 QString toText(const QCborValue &value, const QString &fallback)

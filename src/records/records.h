@@ -23,6 +23,12 @@ std::optional<qint64> optionalId(const QCborValue &record, QStringView key = u"i
 // A record's "id" for a list model's role or key: the id, or an invalid QVariant.
 QVariant idVariant(const QCborValue &record);
 
+// An id that a view hands back: a finite whole number within ±2^53, where a JavaScript number
+// still holds every integer exactly (5.0 is 5: QML cannot tell them apart). NaN, infinities,
+// fractions, text ("12"), booleans, null and undefined are no id, and neither is a number past
+// 2^53, which may already have been rounded to a neighbour's id on its way through QML.
+std::optional<qint64> idFromView(const QVariant &value);
+
 // Text shown to the user: a string unchanged, a number as its digits, true/false as words;
 // missing or null (or an object or array) gives fallback.
 QString text(const QCborValue &record, QStringView key, const QString &fallback = QString());

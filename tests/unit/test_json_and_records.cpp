@@ -261,6 +261,44 @@ private slots:
         QCOMPARE(resultOf([&] { return records::resultInteger(parsed(record), key); }), expected);
     }
 
+    // What a view may hand back as an id: QML has only doubles, so 5 and 5.0 are one number,
+    // and past 2^53 a number no longer names one integer.
+    void idsFromViews_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected"); // the id, or "none"
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        const qint64 limit = qint64(1) << 53;
+        QTest::newRow("int") << QVariant(5) << "5";
+        QTest::newRow("whole double") << QVariant(5.0) << "5";
+        QTest::newRow("negative") << QVariant(-7.0) << "-7";
+        QTest::newRow("zero") << QVariant(0.0) << "0";
+        QTest::newRow("qint64") << QVariant(qint64(12)) << "12";
+        QTest::newRow("2^53 as double") << QVariant(double(limit)) << QString::number(limit);
+        QTest::newRow("-2^53 as double") << QVariant(-double(limit)) << QString::number(-limit);
+        QTest::newRow("2^53 as qint64") << QVariant(limit) << QString::number(limit);
+        QTest::newRow("past 2^53 as double") << QVariant(double(limit) * 2) << "none";
+        QTest::newRow("past 2^53 as qint64") << QVariant(limit + 1) << "none";
+        QTest::newRow("past qint64") << QVariant(1e300) << "none";
+        QTest::newRow("NaN") << QVariant(nan) << "none";
+        QTest::newRow("+inf") << QVariant(inf) << "none";
+        QTest::newRow("-inf") << QVariant(-inf) << "none";
+        QTest::newRow("fraction") << QVariant(5.5) << "none";
+        QTest::newRow("text") << QVariant(QStringLiteral("12")) << "none";
+        QTest::newRow("true") << QVariant(true) << "none";
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << "none";
+        QTest::newRow("undefined") << QVariant() << "none";
+    }
+
+    void idsFromViews()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        const std::optional<qint64> id = records::idFromView(value);
+        QCOMPARE(id ? QString::number(*id) : QStringLiteral("none"), expected);
+    }
+
     void texts_data()
     {
         QTest::addColumn<QByteArray>("record");

@@ -18,6 +18,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include <QCoro/QCoroTask>
@@ -110,6 +111,7 @@ public:
     using ServiceConversation::ServiceConversation;
 
     QList<std::optional<qint64>> &asked() const { return m_counts->asked; }
+    QList<qint64> &removed() const { return m_counts->removed; }
     void refuseFetch(qsizetype index) { m_counts->refused = index; }
 
     ConversationCalls calls() const override
@@ -120,6 +122,10 @@ public:
             counts->asked.append(before);
             return fetch(index == counts->refused ? counts->stale : client, before);
         };
+        calls.remove = [counts = m_counts, remove = calls.remove](ApiClient &client, qint64 messageId) {
+            counts->removed.append(messageId);
+            return remove(client, messageId);
+        };
         return calls;
     }
 
@@ -127,6 +133,7 @@ private:
     struct Counts
     {
         QList<std::optional<qint64>> asked;
+        QList<qint64> removed;
         qsizetype refused = -1; // the fetch that goes out with a stale token
         ApiClient stale{QStringLiteral("scaduto")};
     };
@@ -575,6 +582,25 @@ private slots:
         QCOMPARE(screen.feed->draft(), tooLong);
         QVERIFY(!screen.feed->sending());
         QCOMPARE(sent.count(), 1);
+    }
+
+    // The delete sign hands over the row's id as QML holds it, a number: a whole one deletes
+    // that message; anything that names no id ("12", a fraction, NaN) deletes nothing.
+    void deletingTakesOnlyIdsFromTheView()
+    {
+        const Place place = fresh(Kind::Thread, 0);
+        const qint64 kept = write(m_anna, place, QStringLiteral("resta"));
+        const qint64 gone = write(m_anna, place, QStringLiteral("va via"));
+        Screen screen = openScreen(place);
+        QCoro::waitFor(screen.feed->fullLoad());
+        QCOMPARE(idsOf(screen.model()), (QList<qint64>{kept, gone}));
+
+        for (const QVariant &noId : {QVariant(QString::number(kept)), QVariant(double(kept) + 0.5),
+                                     QVariant(std::numeric_limits<double>::quiet_NaN()), QVariant()})
+            screen.feed->remove(noId);
+        screen.feed->remove(QVariant(double(gone))); // as the view hands it over
+        QTRY_COMPARE(idsOf(screen.model()), QList<qint64>{kept});
+        QCOMPARE(screen.conversation->removed(), QList<qint64>{gone});
     }
 
     // Deleting one's own message removes its row and the message; someone else's is refused

@@ -3,7 +3,6 @@
 #include <QCborArray>
 #include <QCborMap>
 
-#include <cmath>
 #include <optional>
 
 #include "domain/avatar.h"
@@ -43,28 +42,6 @@ QString memberSubtitle(const QCborValue &member)
     if (!roles.isEmpty())
         subtitle += QStringLiteral(" · ") + roles;
     return subtitle;
-}
-
-// An id the view handed back. It went out as an integer and may come back as a JS number;
-// anything that is not a whole number was never an id.
-std::optional<qint64> integerOf(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return value.toLongLong();
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.0e15)
-            return qint64(number);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -189,8 +166,8 @@ void ServerScreenState::moderate(Work work)
 
 void ServerScreenState::assignRole(const QVariant &memberId, const QVariant &roleId)
 {
-    const std::optional<qint64> member = integerOf(memberId);
-    const std::optional<qint64> role = integerOf(roleId);
+    const std::optional<qint64> member = records::idFromView(memberId);
+    const std::optional<qint64> role = records::idFromView(roleId);
     if (!member || !role)
         return;
     const qint64 serverId = m_serverId;
@@ -201,7 +178,7 @@ void ServerScreenState::assignRole(const QVariant &memberId, const QVariant &rol
 
 void ServerScreenState::kick(const QVariant &memberId)
 {
-    const std::optional<qint64> member = integerOf(memberId);
+    const std::optional<qint64> member = records::idFromView(memberId);
     if (!member)
         return;
     const qint64 serverId = m_serverId;
@@ -210,7 +187,7 @@ void ServerScreenState::kick(const QVariant &memberId)
 
 void ServerScreenState::ban(const QVariant &memberId)
 {
-    const std::optional<qint64> member = integerOf(memberId);
+    const std::optional<qint64> member = records::idFromView(memberId);
     if (!member)
         return;
     const qint64 serverId = m_serverId;
