@@ -361,9 +361,22 @@ void MessageFeed::announceArrivals(qsizetype count)
     DesktopNotifier::instance()->announce(window, arrival);
 }
 
+QString MessageFeed::draftAfterSend(const QString &draft, const QString &sent)
+{
+    if (!draft.startsWith(sent))
+        return draft;
+    qsizetype rest = sent.size();
+    while (rest < draft.size() && draft.at(rest).isSpace())
+        ++rest;
+    return draft.mid(rest);
+}
+
 QCoro::Task<> MessageFeed::sendDraft()
 {
-    const QString text = m_draft.trimmed();
+    // The field stays editable while the message is on its way: what the user adds meanwhile
+    // is theirs to keep, so success takes away only the text that went out.
+    const QString sentDraft = m_draft;
+    const QString text = sentDraft.trimmed();
     if (text.isEmpty() || m_sending || !m_conversation)
         co_return;
     QPointer<MessageFeed> self(this);
@@ -375,9 +388,9 @@ QCoro::Task<> MessageFeed::sendDraft()
     // Only the service's own refusals are shown for a user action.
     QCoro::Task<> sending = m_ops.act(
         [calls, text](ApiClient &client) { return calls.send(client, text); },
-        [this, &delivered](const QCborMap &) {
+        [this, &delivered, sentDraft](const QCborMap &) {
             delivered = true;
-            setDraft(QString());
+            setDraft(draftAfterSend(m_draft, sentDraft));
             emit sent();
         },
         OperationRunner::refusalsToNotices);

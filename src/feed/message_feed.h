@@ -86,6 +86,11 @@ public:
     // The same conversation under a new title: empty at once, then a full load.
     Q_INVOKABLE void restart();
 
+    // What the field keeps once `sent` (what it held when a send started) went out: when it
+    // still begins with that text, the rest without the white space before it; otherwise the
+    // field was changed meanwhile and stays as it is.
+    static QString draftAfterSend(const QString &draft, const QString &sent);
+
     // Awaitable forms, for the operations that chain them and for tests: each ends once its
     // answer is in the list (or its failure reported).
     QCoro::Task<> fullLoad();

@@ -584,6 +584,48 @@ private slots:
         QCOMPARE(sent.count(), 1);
     }
 
+    // The field stays editable while a message is on its way. When the service takes it, only
+    // the text that went out leaves the field, with the white space after it; a field changed
+    // in any other way is left as the user made it. A refused send keeps everything.
+    void typingWhileSending_data()
+    {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("typedMeanwhile");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("nothing typed") << "ciao" << "ciao" << "";
+        QTest::newRow("a second line") << "ciao" << "ciao\n  seconda riga" << "seconda riga";
+        QTest::newRow("spaces the send trimmed") << " ciao \n" << " ciao \n\tcome va" << "come va";
+        QTest::newRow("changed in front") << "ciao" << "oh, ciao" << "oh, ciao";
+        QTest::newRow("emptied") << "ciao" << "" << "";
+        QTest::newRow("replaced") << "ciao" << "buonasera" << "buonasera";
+    }
+
+    void typingWhileSending()
+    {
+        QFETCH(QString, sent);
+        QFETCH(QString, typedMeanwhile);
+        QFETCH(QString, left);
+        const Place place = fresh(Kind::Thread, 0);
+        Screen screen = openScreen(place);
+        QCoro::waitFor(screen.feed->fullLoad());
+
+        screen.feed->setDraft(sent);
+        QCoro::Task<> sending = screen.feed->sendDraft();
+        QVERIFY(screen.feed->sending()); // on its way: the answer has not come yet
+        screen.feed->setDraft(typedMeanwhile);
+        QCoro::waitFor(std::move(sending));
+        QCOMPARE(roleOf(screen.model(), 0, MessageListModel::BodyRole).toString(), sent.trimmed());
+        QCOMPARE(screen.feed->draft(), left);
+
+        // Refused (too long): nothing leaves the field, whatever was typed meanwhile.
+        const QString tooLong(4001, QLatin1Char('a'));
+        screen.feed->setDraft(tooLong);
+        sending = screen.feed->sendDraft();
+        screen.feed->setDraft(tooLong + typedMeanwhile);
+        QCoro::waitFor(std::move(sending));
+        QCOMPARE(screen.feed->draft(), tooLong + typedMeanwhile);
+    }
+
     // The delete sign hands over the row's id as QML holds it, a number: a whole one deletes
     // that message; anything that names no id ("12", a fraction, NaN) deletes nothing.
     void deletingTakesOnlyIdsFromTheView()
