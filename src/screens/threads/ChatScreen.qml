@@ -21,6 +21,13 @@ FocusScope {
         color: Theme.surface
     }
 
+    MessageFeed {
+        id: threadFeed
+        conversation: ThreadConversation { threadId: root.threadId }
+        identityFromService: true
+        reportsLoadErrors: true
+    }
+
     ChatScreenState {
         id: chat
         threadId: root.threadId
@@ -48,7 +55,7 @@ FocusScope {
     PhoneChatBody {
         id: body
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
-        feed: chat.feed
+        feed: threadFeed
     }
 
     AppDialog {
