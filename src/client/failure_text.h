@@ -1,12 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <exception>
 
-// What a screen shows for a failed operation: the service client's own text for an
-// ApiException, the generic text for anything else.
-QString failureText(std::exception_ptr failure);
-
+// What the user reads when an operation failed in a way that is not the service's (or the
+// connection's) to explain.
 inline const QString &genericFailureText()
 {
     static const QString text = QStringLiteral("Errore imprevisto. Riprova.");

@@ -4,7 +4,7 @@
 
 #include "records/record_error.h"
 #include "records/records.h"
-#include "chat/avatar.h"
+#include "domain/avatar.h"
 
 namespace {
 
@@ -53,11 +53,6 @@ QCoro::Task<FriendLists> fetchLists(ApiClient &client)
     lists.incoming = records::list(requests, u"incoming");
     lists.outgoing = records::list(requests, u"outgoing");
     co_return lists;
-}
-
-QCoro::Task<qint64> openDmWith(ApiClient &client, QString username)
-{
-    co_return co_await client.openDm(username);
 }
 
 } // namespace
@@ -124,7 +119,7 @@ void FriendsScreenState::openDm(RecordListModel *list, int row)
         return;
     // Sent exactly as the record holds it: a name from the service is not retyped.
     const QString username = records::text(friendRecord, u"username");
-    m_actions.act([username](ApiClient &client) { return openDmWith(client, username); },
+    m_actions.act([username](ApiClient &client) { return client.openDm(username); },
                   [this, username](qint64 threadId) { emit chatOpened(threadId, QLatin1Char('@') + username); },
                   OperationRunner::refusalsToNotices);
 }
