@@ -1,7 +1,5 @@
 #include "http/api_server.h"
 
-#include <QUrl>
-
 #include <optional>
 
 #include "db/sql_statement.h"
@@ -20,18 +18,6 @@ QByteArray bearerToken(const HttpRequest &request)
         || QByteArrayView(value).first(scheme.size()).compare(scheme, Qt::CaseInsensitive) != 0)
         return {};
     return value.mid(scheme.size()).trimmed();
-}
-
-// The request target as a URL, read the way the service always has: path and query set
-// from the raw text, each in tolerant mode.
-QUrl targetUrl(const QByteArray &target)
-{
-    QUrl url;
-    const qsizetype mark = target.indexOf('?');
-    url.setPath(QString::fromLatin1(mark < 0 ? target : target.left(mark)), QUrl::TolerantMode);
-    if (mark >= 0)
-        url.setQuery(QString::fromLatin1(target.mid(mark + 1)), QUrl::TolerantMode);
-    return url;
 }
 
 // Runs what makes an answer; whatever it throws becomes a refusal instead.
@@ -68,7 +54,7 @@ ApiServer::ApiServer(const Router &router, Sessions &sessions, Presence &presenc
 
 void ApiServer::serve(const HttpRequest &request, const HttpFront::Respond &respond)
 {
-    const std::optional<RouteTarget> target = RouteTarget::fromUrl(targetUrl(request.target));
+    const std::optional<RouteTarget> target = RouteTarget::fromRequestTarget(request.target);
     if (!target) {
         respond(HttpAnswer::refusal(404, QStringLiteral("Risorsa non trovata.")));
         return;

@@ -29,6 +29,18 @@ std::optional<QString> routeParameter(const QString &encodedQuery)
 
 } // namespace
 
+std::optional<RouteTarget> RouteTarget::fromRequestTarget(const QByteArray &target)
+{
+    // Path and query are set from the raw text, each in tolerant mode, so that a stray "%"
+    // or a byte outside ASCII is kept as sent instead of making the whole URL invalid.
+    QUrl url;
+    const qsizetype mark = target.indexOf('?');
+    url.setPath(QString::fromLatin1(mark < 0 ? target : target.left(mark)), QUrl::TolerantMode);
+    if (mark >= 0)
+        url.setQuery(QString::fromLatin1(target.mid(mark + 1)), QUrl::TolerantMode);
+    return fromUrl(url);
+}
+
 std::optional<RouteTarget> RouteTarget::fromUrl(const QUrl &url)
 {
     const QString path = url.path(QUrl::FullyDecoded);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -17,4 +18,7 @@ struct RouteTarget
 
     // Nothing when the URL is outside /api/v1 or the index.php form lacks r=.
     static std::optional<RouteTarget> fromUrl(const QUrl &url);
+    // The same from a request line's target as the client sent it ("/api/v1/...?...", still
+    // percent-encoded, any bytes): what the service answers by.
+    static std::optional<RouteTarget> fromRequestTarget(const QByteArray &target);
 };

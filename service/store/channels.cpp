@@ -4,7 +4,7 @@
 
 #include "db/database.h"
 #include "http/api_error.h"
-#include "store/message_page.h"
+#include "store/message_table.h"
 #include "store/message_text.h"
 #include "store/server_access.h"
 

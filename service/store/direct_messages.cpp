@@ -6,7 +6,7 @@
 #include "db/database.h"
 #include "http/api_error.h"
 #include "store/blocks.h"
-#include "store/message_page.h"
+#include "store/message_table.h"
 #include "store/message_text.h"
 #include "store/presence.h"
 #include "store/typed_text.h"

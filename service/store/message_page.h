@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QString>
 #include <QUrlQuery>
 
 #include <optional>
-
-class Database;
 
 // Which slice of a conversation a reader asks for: the newest `limit` messages, or, with
 // `before`, the newest `limit` of those older than that id. Threads and channels page alike.
@@ -21,23 +16,4 @@ struct MessagePage
     // Larger limits are clamped rather than refused: the page size is the service's call.
     // A limit below 1, or a limit or before that is not a plain integer, is a 400.
     static MessagePage fromQuery(const QUrlQuery &query);
-};
-
-// Where one kind of conversation keeps its messages (dm_messages by thread_id,
-// channel_messages by channel_id). Both tables have the same columns, so reading a page,
-// posting and deleting are one piece of code; who may do each stays with the caller, which
-// checks membership first. The names are the service's own constants, never request input.
-struct MessageTable
-{
-    QString table;
-    QString conversationColumn;
-
-    // One page, oldest first. Read newest first below `before` and turned around, so a page
-    // always ends at its newest message.
-    QJsonArray page(const Database &db, qint64 conversationId, const MessagePage &page) const;
-    // Stores an already accepted text and answers the message as its readers will see it.
-    QJsonObject insert(const Database &db, qint64 conversationId, qint64 author, const QString &text,
-                       qint64 now) const;
-    // 404 for a message that is not in this conversation, 403 for one the caller did not write.
-    void deleteOwn(const Database &db, qint64 conversationId, qint64 caller, qint64 messageId) const;
 };

@@ -1,5 +1,7 @@
 #include "store/typed_text.h"
 
+#include <QList>
+
 #include "http/api_error.h"
 
 QString typedText(const QString &typed, qsizetype maxCharacters, const QString &whenEmpty,

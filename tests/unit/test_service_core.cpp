@@ -96,16 +96,20 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(bool, valid);
-        const std::optional<RouteTarget> target = RouteTarget::fromUrl(QUrl(url));
-        QCOMPARE(target.has_value(), valid);
-        if (!valid)
-            return;
         QFETCH(QString, path);
         QFETCH(QString, limit);
         QFETCH(QString, before);
-        QCOMPARE(target->path, path);
-        QCOMPARE(target->query.queryItemValue(QStringLiteral("limit")), limit);
-        QCOMPARE(target->query.queryItemValue(QStringLiteral("before")), before);
+        // As the client's URL reads, and as the service reads the request line it becomes.
+        const QByteArray requestTarget = QUrl(url).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+        for (const std::optional<RouteTarget> &target :
+             {RouteTarget::fromUrl(QUrl(url)), RouteTarget::fromRequestTarget(requestTarget)}) {
+            QCOMPARE(target.has_value(), valid);
+            if (!valid)
+                continue;
+            QCOMPARE(target->path, path);
+            QCOMPARE(target->query.queryItemValue(QStringLiteral("limit")), limit);
+            QCOMPARE(target->query.queryItemValue(QStringLiteral("before")), before);
+        }
     }
 
     void routing_data()
