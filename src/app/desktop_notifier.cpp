@@ -1,35 +1,36 @@
 #include "app/desktop_notifier.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRegularExpression>
+#include <QMutex>
 #include <QScreen>
+#include <QThread>
 #include <QVariantMap>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
+#include <atomic>
 #include <utility>
-
-#include "foundation/app_settings.h"
 
 namespace {
 
 const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
 const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString notificationsInterface = QStringLiteral("org.freedesktop.Notifications");
+
 // A connection of our own, apart from Qt's shared session connection: it is opened only when a
-// notification is due and closed with the notifier.
-const QString connectionName = QStringLiteral("murvo-notifications");
-
-// A notification shows a line or two; a long first line is cut well before that matters.
-constexpr qsizetype firstLineLimit = 200;
-
-QPointer<DesktopNotifier> theNotifier;
+// notification is due and closed with the notifier. Each attempt has a name of its own, since
+// an attempt on a hung bus may end long after its notifier, and Qt hands out an existing
+// connection to whoever asks for its name.
+QString nextConnectionName()
+{
+    static std::atomic<int> made = 0;
+    return QStringLiteral("murvo-notifications-%1").arg(++made);
+}
 
 // A file path as a D-Bus address value: bytes outside the few that may stand as they are are
 // written %XX.
@@ -85,67 +86,47 @@ QDBusMessage notificationsCall(const QString &method)
 
 } // namespace
 
-DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent) {}
+// One attempt to reach the bus, shared with the thread that makes it. The notifier may go away
+// while the thread still waits on the bus; whichever of the two is left then closes the
+// connection.
+struct DesktopNotifier::Attempt
+{
+    QMutex mutex;
+    QString name;
+    bool abandoned = false; // the notifier went away
+    bool posted = false;    // the thread handed its connection to the notifier's event loop
+};
+
+DesktopNotifier::DesktopNotifier(QObject *parent) : Notifier(parent) {}
 
 DesktopNotifier::~DesktopNotifier()
 {
+    if (m_attempt) {
+        const QMutexLocker locker(&m_attempt->mutex);
+        m_attempt->abandoned = true;
+        // A connection posted but not taken yet is dropped with this notifier's events.
+        if (m_attempt->posted)
+            QDBusConnection::disconnectFromBus(m_attempt->name);
+    }
     if (m_connection) {
+        const QString name = m_connection->name();
         m_connection.reset();
-        QDBusConnection::disconnectFromBus(connectionName);
+        QDBusConnection::disconnectFromBus(name);
     }
 }
 
-DesktopNotifier *DesktopNotifier::instance()
+void DesktopNotifier::notify(QWindow *window, const Arrival &arrival)
 {
-    if (!theNotifier)
-        theNotifier = new DesktopNotifier(QCoreApplication::instance());
-    return theNotifier;
-}
-
-DesktopNotifier *DesktopNotifier::existing()
-{
-    return theNotifier;
-}
-
-QString DesktopNotifier::title(const Arrival &arrival)
-{
-    QString title = arrival.author.isEmpty() ? QStringLiteral("Nuovo messaggio") : QStringLiteral("@") + arrival.author;
-    if (arrival.more > 0)
-        title += QStringLiteral(" e altri %1").arg(arrival.more);
-    if (!arrival.place.isEmpty())
-        title += QStringLiteral(" \u00b7 ") + arrival.place;
-    return title;
-}
-
-QString DesktopNotifier::firstLine(const QString &text)
-{
-    static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n\\v\\f\\x{85}\\x{2028}\\x{2029}]"));
-    QString line;
-    for (const QString &candidate : text.split(lineBreaks)) {
-        line = candidate.trimmed();
-        if (!line.isEmpty())
-            break;
-    }
-    if (line.size() <= firstLineLimit)
-        return line;
-    qsizetype cut = firstLineLimit - 1;
-    if (line.at(cut - 1).isHighSurrogate())
-        --cut; // never half of a character
-    return line.left(cut) + QStringLiteral("\u2026");
-}
-
-void DesktopNotifier::announce(QWindow *window, const Arrival &arrival)
-{
-    if (!AppSettings::instance().notifications || !window || window->isActive())
-        return;
-    // The taskbar says it too, also where no notification service runs.
-    window->alert(0);
-    if (!connectBus())
+    if (m_bus == Bus::Untried)
+        connectBus();
+    if (m_bus == Bus::Absent)
         return;
     Shown &shown = m_shown[arrival.conversation];
     shown.waiting = arrival; // what an earlier poll left waiting is out of date now
     shown.window = window;
     shown.withdrawn = false;
+    if (m_bus == Bus::Connecting)
+        return; // sent once the bus is reached
     if (m_capabilitiesState == Capabilities::Known)
         send(arrival.conversation);
     else if (m_capabilitiesState == Capabilities::Unknown)
@@ -170,29 +151,72 @@ void DesktopNotifier::withdraw(const QString &conversation)
     m_shown.erase(it);
 }
 
-bool DesktopNotifier::connectBus()
+void DesktopNotifier::connectBus()
 {
-    if (m_bus != Bus::Untried)
-        return m_bus == Bus::Connected;
     // One try for the run: the environment that names the bus does not change.
-    m_bus = Bus::Absent;
     const QString address = sessionBusAddress();
-    if (address.isEmpty())
-        return false;
-    auto connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, connectionName));
-    if (!connection->isConnected()) {
-        connection.reset();
-        QDBusConnection::disconnectFromBus(connectionName);
-        return false;
+    if (address.isEmpty()) {
+        m_bus = Bus::Absent;
+        emit busSettled();
+        return;
     }
+    m_bus = Bus::Connecting;
+    auto attempt = std::make_shared<Attempt>();
+    attempt->name = nextConnectionName();
+    m_attempt = attempt;
+    QThread *thread = QThread::create([attempt, address, notifier = this] {
+        QDBusConnection connection = QDBusConnection::connectToBus(address, attempt->name);
+        if (!connection.isConnected()) {
+            connection = QDBusConnection(QString());
+            QDBusConnection::disconnectFromBus(attempt->name);
+        }
+        QMutexLocker locker(&attempt->mutex);
+        if (attempt->abandoned) {
+            locker.unlock();
+            if (connection.isConnected()) {
+                connection = QDBusConnection(QString());
+                QDBusConnection::disconnectFromBus(attempt->name);
+            }
+            return;
+        }
+        attempt->posted = true;
+        QMetaObject::invokeMethod(notifier, [notifier, connection] { notifier->onBusConnected(connection); }, Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void DesktopNotifier::onBusConnected(const QDBusConnection &connection)
+{
+    m_attempt.reset();
+    if (!connection.isConnected()) {
+        m_bus = Bus::Absent;
+        m_shown.clear(); // nothing of it was ever shown
+        emit busSettled();
+        return;
+    }
+    m_connection = std::make_unique<QDBusConnection>(connection);
     // Both signals go to every client of the service: only ids this notifier was given count.
-    connection->connect(notificationsService, notificationsPath, notificationsInterface,
-                        QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint,QString)));
-    connection->connect(notificationsService, notificationsPath, notificationsInterface,
-                        QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint,uint)));
-    m_connection = std::move(connection);
+    m_connection->connect(notificationsService, notificationsPath, notificationsInterface,
+                          QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint,QString)));
+    m_connection->connect(notificationsService, notificationsPath, notificationsInterface,
+                          QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint,uint)));
     m_bus = Bus::Connected;
-    return true;
+    emit busSettled();
+    // What arrived while the bus was being reached (and was not withdrawn since).
+    if (!m_shown.isEmpty())
+        askCapabilities();
+}
+
+void DesktopNotifier::dropWaiting()
+{
+    for (auto it = m_shown.begin(); it != m_shown.end();) {
+        it->waiting.reset();
+        if (it->id == 0 && !it->inFlight)
+            it = m_shown.erase(it);
+        else
+            ++it;
+    }
 }
 
 void DesktopNotifier::askCapabilities()
@@ -206,17 +230,13 @@ void DesktopNotifier::askCapabilities()
             // No notification service (or a broken one): what waited is dropped, and the next
             // notification asks again, in case one has started since.
             m_capabilitiesState = Capabilities::Unknown;
-            for (auto it = m_shown.begin(); it != m_shown.end();) {
-                it->waiting.reset();
-                if (it->id == 0 && !it->inFlight)
-                    it = m_shown.erase(it);
-                else
-                    ++it;
-            }
+            dropWaiting();
+            emit serviceChecked(false);
             return;
         }
         m_capabilities = reply.value();
         m_capabilitiesState = Capabilities::Known;
+        emit serviceChecked(true);
         const QStringList waiting = m_shown.keys();
         for (const QString &conversation : waiting)
             send(conversation);

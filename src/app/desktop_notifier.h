@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -9,64 +8,49 @@
 #include <memory>
 #include <optional>
 
-class QDBusConnection;
-class QWindow;
+#include "foundation/notifier.h"
 
-// Tells the user of messages that arrive while the window is in the background: a desktop
-// notification through the freedesktop notification service on the session bus, one per
-// conversation (its next one replaces it instead of stacking), and the window marked as
-// wanting attention. Clicking the notification brings the window forward, where that
-// conversation is still shown: its notification is withdrawn when its view goes away.
+class QDBusConnection;
+
+// Notifications through the freedesktop notification service on the session bus (Linux), one
+// per conversation: its next one replaces it instead of stacking. Clicking one brings its
+// window forward, where that conversation is still shown: its notification is withdrawn when
+// its view goes away.
 //
 // Nothing happens before a notification is due: the bus is reached the first time one is (not
 // at start, not when a view opens), and without a session bus or a notification service the
 // notifications are dropped silently. A session bus is only ever the one the environment names
 // (DBUS_SESSION_BUS_ADDRESS, else $XDG_RUNTIME_DIR/bus): none is launched for us.
 //
-// Everything the service or another user wrote is sent as plain text: the body is escaped for a
-// notification service that would read markup in it.
-class DesktopNotifier : public QObject
+// Connecting to a bus is a blocking exchange that a bus which accepts and never answers holds
+// up for as long as libdbus waits: it runs on a thread of its own, and what arrives meanwhile
+// waits for it here. The window never waits on the bus.
+class DesktopNotifier : public Notifier
 {
     Q_OBJECT
 
 public:
-    // What one poll brought into one conversation from other people.
-    struct Arrival
-    {
-        QString conversation; // the same for every view of one conversation ("dm-12", "ch-4")
-        QString place;        // "#generale" for a channel; empty where the author says it all
-        QString author;       // username of the first new message; empty when it names none
-        QString text;         // that message's body
-        int more = 0;         // how many further new messages of others came with it
-    };
-
-
-    // The one notifier, made on first use; it goes with the application object.
-    static DesktopNotifier *instance();
-    // The notifier if one has been made, else none; for those who only ever take back.
-    static DesktopNotifier *existing();
-
-    // "@marco", "@marco e altri 3 · #generale".
-    static QString title(const Arrival &arrival);
-    // The first line of a message that holds any text, trimmed and cut to a notification's length.
-    static QString firstLine(const QString &text);
-
-    // The arrival in `window`: notified and the window marked, unless notifications are off or
-    // the window is the active one.
-    void announce(QWindow *window, const Arrival &arrival);
-    // The conversation's view went away: its notification, if one shows, is closed. Never reaches
-    // for the bus on its own.
-    void withdraw(const QString &conversation);
-
+    explicit DesktopNotifier(QObject *parent = nullptr);
     ~DesktopNotifier() override;
+
+    void notify(QWindow *window, const Arrival &arrival) override;
+    // Never reaches for the bus on its own.
+    void withdraw(const QString &conversation) override;
+
+    enum class Bus { Untried, Connecting, Connected, Absent };
+    Bus bus() const { return m_bus; }
+
+signals:
+    // The attempt to reach the bus ended, either way.
+    void busSettled();
+    // The notification service answered what it can show, or the bus said there is none.
+    void serviceChecked(bool present);
 
 private slots:
     void onActionInvoked(uint id, const QString &actionKey);
     void onNotificationClosed(uint id, uint reason);
 
 private:
-    explicit DesktopNotifier(QObject *parent);
-
     // One conversation's notification: the id the service gave it (0: none shows), the arrival
     // waiting to be sent, and where it was shown.
     struct Shown
@@ -77,15 +61,17 @@ private:
         bool inFlight = false;  // a Notify is on its way; the next one waits for its id
         bool withdrawn = false; // the view went away while it was on its way
     };
+    struct Attempt;
 
-    bool connectBus();
+    void connectBus();
+    void onBusConnected(const QDBusConnection &connection);
+    void dropWaiting();
     void askCapabilities();
-    void sendWaiting();
     void send(const QString &conversation);
     void close(uint id);
 
-    enum class Bus { Untried, Connected, Absent };
     Bus m_bus = Bus::Untried;
+    std::shared_ptr<Attempt> m_attempt; // while connecting
     std::unique_ptr<QDBusConnection> m_connection;
     enum class Capabilities { Unknown, Asking, Known };
     Capabilities m_capabilitiesState = Capabilities::Unknown;

@@ -1,10 +1,21 @@
-#include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
+#include <optional>
+
+#if MURVO_DESKTOP_INTEGRATION
+#include <QGuiApplication>
+using Application = QGuiApplication;
+#else
+// The tray's message balloon is a widget where the platform draws none of its own (X11).
+#include <QApplication>
+using Application = QApplication;
+#endif
 
 #include "app/app_engine.h"
 #include "app/app_fonts.h"
+#include "app/arrival_alerts.h"
 #include "foundation/app_settings.h"
 #include "app/command_line.h"
 #include "client/network_access.h"
@@ -23,7 +34,7 @@ int main(int argc, char *argv[])
     if (const CommandLineOutcome outcome = parseCommandLine(arguments, settings); outcome.exitCode)
         return *outcome.exitCode;
 
-    QGuiApplication app(argc, argv);
+    Application app(argc, argv);
     QGuiApplication::setApplicationVersion(QStringLiteral(MURVO_VERSION));
     // The installed desktop entry's id (packaging/), so the desktop matches the window to it.
     QGuiApplication::setDesktopFileName(QStringLiteral(MURVO_APP_ID));
@@ -43,6 +54,10 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Murvo/Main.qml")));
+    // The user hears of what arrives while the app's one window is in the background.
+    std::optional<ArrivalAlerts> alerts;
+    if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().value(0)))
+        alerts.emplace(window);
     reportLoginScreenFrame(engine); // bench/startup only; nothing without its variable
     return app.exec();
 }

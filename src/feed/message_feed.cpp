@@ -1,13 +1,11 @@
 #include "feed/message_feed.h"
 
 #include <QCborMap>
-#include <QQuickItem>
-#include <QQuickWindow>
 
 #include <utility>
 
 #include "foundation/app_settings.h"
-#include "app/desktop_notifier.h"
+#include "foundation/arrivals.h"
 #include "client/api_client.h"
 #include "client/failure_text.h"
 #include "records/records.h"
@@ -89,17 +87,6 @@ QCoro::Task<QList<QCborValue>> fetchNewest(ApiClient &client, ConversationCalls 
     co_return fetched;
 }
 
-// The window of the view that holds the feed (the feed or a state that owns it sits in a view's
-// item); none for a feed outside any view.
-QWindow *windowOfView(const QObject *object)
-{
-    for (; object; object = object->parent()) {
-        if (const auto *item = qobject_cast<const QQuickItem *>(object))
-            return item->window();
-    }
-    return nullptr;
-}
-
 } // namespace
 
 MessageFeed::MessageFeed(QObject *parent) : QObject(parent), m_messages(new MessageListModel(this))
@@ -112,10 +99,8 @@ MessageFeed::MessageFeed(QObject *parent) : QObject(parent), m_messages(new Mess
 MessageFeed::~MessageFeed()
 {
     // The view goes away: a notification that would bring the user to it has nowhere to go.
-    if (!m_announced.isEmpty()) {
-        if (DesktopNotifier *notifier = DesktopNotifier::existing())
-            notifier->withdraw(m_announced);
-    }
+    if (!m_announced.isEmpty())
+        Arrivals::instance()->announceViewClosed(m_announced);
 }
 
 void MessageFeed::setConversation(Conversation *conversation)
@@ -334,11 +319,10 @@ void MessageFeed::appendNewer(const QList<QCborValue> &fetched)
 
 void MessageFeed::announceArrivals(qsizetype count)
 {
-    QWindow *window = windowOfView(this);
-    if (!window || !m_conversation)
+    if (!m_conversation)
         return;
     // One announcement for the poll: the first new message of others, and how many more came.
-    DesktopNotifier::Arrival arrival;
+    Arrival arrival;
     bool any = false;
     const qsizetype end = m_messages->count();
     for (qsizetype row = end - count; row < end; ++row) {
@@ -358,7 +342,7 @@ void MessageFeed::announceArrivals(qsizetype count)
     arrival.conversation = m_conversation->key();
     arrival.place = m_conversation->title();
     m_announced = arrival.conversation;
-    DesktopNotifier::instance()->announce(window, arrival);
+    Arrivals::instance()->announce(arrival);
 }
 
 QString MessageFeed::draftAfterSend(const QString &draft, const QString &sent)

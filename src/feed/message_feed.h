@@ -22,8 +22,9 @@
 // (the direct-message screen, the channel screen, the desktop chat pane) only draw it.
 //
 // Messages of others that a poll appends, once the feed knows what it shows (after a full load
-// or an earlier poll), are announced to the desktop notifier, which tells the user when the
-// window is in the background; those of a full load or an older page never are.
+// or an earlier poll), are announced through Arrivals (foundation/), where the app decides
+// whether to tell the user; those of a full load or an older page never are. A feed that
+// announced something announces its view's end as well.
 //
 // Late answers never show a message twice: a poll appends only what is newer than the newest
 // message shown when its answer arrives, and an older page puts in front only what is older

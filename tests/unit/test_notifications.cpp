@@ -4,14 +4,21 @@
 // the real local service: what a notification says (author, channel, first line, how many
 // more, plain text), that a conversation's next one replaces it and that it is closed with its
 // view; what is never notified, and that nothing reaches for the bus until a notification is
-// due; no service and no bus at all; a click bringing the window forward; the real views; the
-// setting that turns them off.
+// due; no service and no bus at all, and a bus that never answers; a click bringing the window
+// forward; the real views; the setting that turns them off.
+//
+// Nothing here waits for time to pass: "nothing was notified" is shown by a notification that
+// must come (a sentinel) arriving alone, and "the client has handled the service's signals" by a
+// reply the service sent after them.
 
 #include <QCborMap>
-#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -22,6 +29,7 @@
 #include <QCoro/QCoroTask>
 
 #include "foundation/app_settings.h"
+#include "app/arrival_alerts.h"
 #include "app/command_line.h"
 #include "app/desktop_notifier.h"
 #include "app_harness.h"
@@ -98,6 +106,10 @@ private:
     // activation away from it.
     QQuickWindow m_window;
     QWindow m_elsewhere;
+    // What main() makes for its window: the feeds' arrivals decided on and notified.
+    std::unique_ptr<ArrivalAlerts> m_alerts;
+
+    DesktopNotifier *notifier() const { return qobject_cast<DesktopNotifier *>(m_alerts->notifier()); }
 
     // A conversation of anna's in which someone else writes: a thread with a new user, or a
     // new channel of her server ("#stanza-N"), where bruno writes.
@@ -182,20 +194,28 @@ private:
         return QTest::qWaitForWindowActive(&m_window);
     }
 
-    // Proves that nothing was notified before it: a message that must be notified, in a channel
-    // of its own, and it alone arrives at the service.
+    // Proves that nothing was notified before it: messages that must be notified, in a channel
+    // of their own, and they alone arrive at the service. There are two: the client sends the
+    // second only once the first one's id is back, so by the time it arrives, whatever the
+    // client sent before or along with the first (one answer of the service can set off several
+    // notifications) has arrived as well.
     void expectOnlySentinel()
     {
         const qsizetype before = m_fake.notifications().size();
         const Place sentinel = fresh(Kind::Channel, 0);
         View view = open(sentinel);
         QVERIFY(toBackground());
-        QVERIFY(write(QStringLiteral("carla"), sentinel, QStringLiteral("sentinella")) > 0);
-        QCoro::waitFor(view.feed->pollOnce());
-        QTRY_VERIFY(m_fake.notifications().size() > before);
-        QTest::qWait(100); // whatever was sent along with it has arrived as well
-        QCOMPARE(m_fake.notifications().size(), before + 1);
-        QCOMPARE(m_fake.notifications().last().summary, QStringLiteral("@carla \u00b7 ") + sentinel.title);
+        const QStringList texts{QStringLiteral("sentinella"), QStringLiteral("ancora la sentinella")};
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QVERIFY(write(QStringLiteral("carla"), sentinel, texts.at(i)) > 0);
+            QCoro::waitFor(view.feed->pollOnce());
+            QTRY_VERIFY(m_fake.notifications().size() > before + i);
+        }
+        QCOMPARE(m_fake.notifications().size(), before + texts.size());
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QCOMPARE(m_fake.notifications().at(before + i).summary, QStringLiteral("@carla \u00b7 ") + sentinel.title);
+            QCOMPARE(m_fake.notifications().at(before + i).body, texts.at(i));
+        }
     }
 
     static QStringList defaultCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
@@ -235,12 +255,15 @@ private slots:
     void init()
     {
         // Each case starts from a client that has not reached for the bus yet.
-        delete DesktopNotifier::existing();
+        m_alerts = std::make_unique<ArrivalAlerts>(&m_window);
+        QVERIFY(notifier());
         m_fake.clear();
         m_fake.setCapabilities(defaultCapabilities());
         QVERIFY(m_fake.start());
         QVERIFY(toForeground());
     }
+
+    void cleanup() { m_alerts.reset(); }
 
     // A poll's message of someone else, in the background: one notification naming the author
     // (and the channel), with the message's first line, the app's name and icon, a click action
@@ -354,8 +377,7 @@ private slots:
             return;
         }
         QTRY_COMPARE(m_fake.notifications().size(), 1);
-        QTest::qWait(100); // one poll, one notification: no second one follows
-        QCOMPARE(m_fake.notifications().size(), 1);
+        expectOnlySentinel(); // one poll, one notification: no second one follows
         const FakeNotificationService::Notification shown = m_fake.notifications().at(0);
         QCOMPARE(shown.summary, summary + QStringLiteral(" \u00b7 ") + place.title);
         QCOMPARE(shown.body, body);
@@ -407,8 +429,8 @@ private slots:
         expectOnlySentinel();
     }
 
-    // No notification service on the bus: the poll is not held up and nothing shows; once a
-    // service is there, the next arrival is notified, as a new notification.
+    // No notification service on the bus: nothing shows; once a service is there, the next
+    // arrival is notified, as a new notification.
     void withoutService()
     {
         const Place place = fresh(Kind::Channel);
@@ -416,15 +438,14 @@ private slots:
         m_fake.stop();
         QVERIFY(toBackground());
         const QStringList namesBefore = m_fake.busNames();
+        QSignalSpy checked(notifier(), &DesktopNotifier::serviceChecked);
         QVERIFY(write(place.other, place, QStringLiteral("persa")) > 0);
-        QElapsedTimer polling;
-        polling.start();
         QCoro::waitFor(view.feed->pollOnce());
-        QVERIFY(polling.elapsed() < 5000);
         QCOMPARE(view.count(), 2);
         // The client asked the bus; the bus answers at once that nobody serves the name.
-        QTRY_COMPARE(added(namesBefore, m_fake.busNames()).size(), 1);
-        QTest::qWait(300);
+        QTRY_COMPARE(checked.size(), 1);
+        QCOMPARE(checked.at(0).at(0).toBool(), false);
+        QCOMPARE(added(namesBefore, m_fake.busNames()).size(), 1);
 
         QVERIFY(m_fake.start());
         QVERIFY(write(place.other, place, QStringLiteral("ritrovata")) > 0);
@@ -453,18 +474,76 @@ private slots:
         EnvironmentScope runtime("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
         QVERIFY(toBackground());
 
+        QSignalSpy settled(notifier(), &DesktopNotifier::busSettled);
         QVERIFY(write(place.other, place, QStringLiteral("nel vuoto")) > 0);
-        QElapsedTimer polling;
-        polling.start();
         QCoro::waitFor(view.feed->pollOnce());
-        QVERIFY(polling.elapsed() < 5000);
         QCOMPARE(view.count(), 2);
+        QTRY_COMPARE(settled.size(), 1);
+        QCOMPARE(notifier()->bus(), DesktopNotifier::Bus::Absent);
+        // One try for the run: the next arrival does not ask again.
         QVERIFY(write(place.other, place, QStringLiteral("ancora nel vuoto")) > 0);
         QCoro::waitFor(view.feed->pollOnce());
         QCOMPARE(view.count(), 3);
-        QTest::qWait(200);
+        QCOMPARE(settled.size(), 1);
         QCOMPARE(m_fake.notifications().size(), 0);
         QCOMPARE(m_fake.capabilityQueries(), 0);
+    }
+
+    // A bus that takes the connection and never says a word (a hung bus daemon): the window goes
+    // on while the client waits for it, its events and timers still come through, a poll ends
+    // as it always does, and what arrives meanwhile waits. When the bus gives up the connection,
+    // nothing shows and nothing else changes. A client that closes meanwhile leaves nothing
+    // behind that holds up the next one.
+    void hungBus_data()
+    {
+        QTest::addColumn<bool>("closedFirst"); // the client goes away before the bus does
+        QTest::newRow("bus gives up") << false;
+        QTest::newRow("client closes first") << true;
+    }
+
+    void hungBus()
+    {
+        QFETCH(bool, closedFirst);
+        const Place place = fresh(Kind::Thread);
+        View view = open(place);
+        QTemporaryDir socketDir;
+        QLocalServer silent;
+        QVERIFY(silent.listen(socketDir.filePath(QStringLiteral("bus"))));
+        {
+            EnvironmentScope bus("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("unix:path=") + silent.fullServerName().toLocal8Bit());
+            QVERIFY(toBackground());
+            QSignalSpy settled(notifier(), &DesktopNotifier::busSettled);
+
+            QVERIFY(write(place.other, place, QStringLiteral("nel silenzio")) > 0);
+            QCoro::waitFor(view.feed->pollOnce());
+            QCOMPARE(view.count(), 2);
+            // The client has reached the bus and waits for it to speak, and meanwhile the event
+            // loop runs: the connection is taken here, a posted timer fires, a poll ends.
+            QTRY_VERIFY(silent.hasPendingConnections());
+            bool fired = false;
+            QTimer::singleShot(0, this, [&fired] { fired = true; });
+            QTRY_VERIFY(fired);
+            QVERIFY(write(place.other, place, QStringLiteral("ancora nel silenzio")) > 0);
+            QCoro::waitFor(view.feed->pollOnce());
+            QCOMPARE(view.count(), 3);
+            QCOMPARE(notifier()->bus(), DesktopNotifier::Bus::Connecting);
+            QCOMPARE(settled.size(), 0);
+
+            if (closedFirst)
+                m_alerts.reset();
+            // The bus goes away: the client's connection ends.
+            while (QLocalSocket *connection = silent.nextPendingConnection())
+                delete connection;
+            silent.close();
+            if (!closedFirst) {
+                QTRY_COMPARE(settled.size(), 1);
+                QCOMPARE(notifier()->bus(), DesktopNotifier::Bus::Absent);
+            }
+        }
+        QCOMPARE(m_fake.notifications().size(), 0);
+        // A new client on the real bus is served as ever.
+        m_alerts = std::make_unique<ArrivalAlerts>(&m_window);
+        expectOnlySentinel();
     }
 
     // A click on the notification brings its window forward; another action, or a click on
@@ -481,7 +560,14 @@ private slots:
 
         m_fake.invokeAction(id + 1000, QStringLiteral("default"));
         m_fake.invokeAction(id, QStringLiteral("rispondi"));
-        QTest::qWait(300);
+        // The service's signals and its replies reach the client in the order sent: the client
+        // sends a conversation's next notification only once it has the reply to the one before,
+        // sent after both clicks, so the third one arrives once the client has handled them.
+        for (const QString text : {QStringLiteral("Dopo i clic"), QStringLiteral("Ancora dopo")}) {
+            QVERIFY(write(place.other, place, text) > 0);
+            QCoro::waitFor(view.feed->pollOnce());
+        }
+        QTRY_COMPARE(m_fake.notifications().size(), 3);
         QVERIFY(!m_window.isActive());
 
         m_fake.invokeAction(id, QStringLiteral("default"));
@@ -512,6 +598,8 @@ private slots:
             qml = "ServerDesktop {}";
         QmlScene scene(qml);
         QVERIFY(scene.ready());
+        // The scene's window is the app's one window here.
+        m_alerts = std::make_unique<ArrivalAlerts>(&scene.window());
 
         MessageFeed *feed = nullptr;
         QString expected = QStringLiteral("@") + place.other + (place.title.isEmpty() ? QString() : QStringLiteral(" \u00b7 ") + place.title);

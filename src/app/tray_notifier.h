@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include "foundation/notifier.h"
+
+class QSystemTrayIcon;
+
+// The portable notifications, for a build without the desktop integration (Windows, or a
+// desktop without D-Bus): the system tray's message balloon. A message needs an icon in the
+// tray, which is put there with the first arrival; without a tray nothing shows and nothing
+// else changes. The tray holds one message at a time, so the newest arrival replaces whatever
+// shows; a click on it brings the window forward, and a conversation whose view went away takes
+// the icon, and its message with it, out of the tray until the next arrival.
+class TrayNotifier : public Notifier
+{
+public:
+    explicit TrayNotifier(QObject *parent = nullptr);
+    ~TrayNotifier() override;
+
+    void notify(QWindow *window, const Arrival &arrival) override;
+    void withdraw(const QString &conversation) override;
+
+private:
+    void bringForward();
+
+    QSystemTrayIcon *m_tray = nullptr;
+    QPointer<QWindow> m_window;
+    QString m_shown; // the conversation whose message the tray holds
+};
