@@ -6,6 +6,7 @@
 #include <QDBusPendingReply>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocalSocket>
 #include <QMutex>
 #include <QScreen>
 #include <QThread>
@@ -15,6 +16,8 @@
 
 #include <atomic>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +63,43 @@ QString sessionBusAddress()
         return {};
     const QString socket = runtimeDir + QStringLiteral("/bus");
     return QFileInfo::exists(socket) ? busAddressOfSocket(socket) : QString();
+}
+
+// Waits until the bus at `address` says its first word of the authentication (whatever it
+// says), on a socket of our own; false when it closes the connection first. Qt connects to a
+// bus on its one D-Bus thread, which libdbus blocks for as long as a bus that took the
+// connection stays silent, and the application waits for that thread on its way out: a bus is
+// handed to Qt only once it is known to speak. Only Unix sockets are looked at this way; any
+// other address goes to Qt as it is.
+bool busSpeaks(const QString &address)
+{
+    const QString first = address.section(QLatin1Char(';'), 0, 0);
+    if (!first.startsWith(QLatin1String("unix:")))
+        return true;
+    QString path;
+    bool abstract = false;
+    for (const QString &pair : first.mid(5).split(QLatin1Char(','))) {
+        const QString key = pair.section(QLatin1Char('='), 0, 0);
+        const QString value = QString::fromUtf8(QByteArray::fromPercentEncoding(pair.section(QLatin1Char('='), 1).toUtf8()));
+        if (key == QLatin1String("path") || key == QLatin1String("abstract")) {
+            path = value;
+            abstract = key == QLatin1String("abstract");
+        }
+    }
+    if (path.isEmpty())
+        return true;
+    QLocalSocket socket;
+    if (abstract)
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(-1))
+        return false;
+    socket.write(QByteArray("\0AUTH EXTERNAL ", 15) + QByteArray::number(uint(getuid())).toHex() + "\r\n");
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(-1))
+            return false;
+    }
+    return true;
 }
 
 // On X11 an activation carries the time of the last event the window saw; a window system takes
@@ -165,7 +205,9 @@ void DesktopNotifier::connectBus()
     attempt->name = nextConnectionName();
     m_attempt = attempt;
     QThread *thread = QThread::create([attempt, address, notifier = this] {
-        QDBusConnection connection = QDBusConnection::connectToBus(address, attempt->name);
+        QDBusConnection connection(QString{});
+        if (busSpeaks(address))
+            connection = QDBusConnection::connectToBus(address, attempt->name);
         if (!connection.isConnected()) {
             connection = QDBusConnection(QString());
             QDBusConnection::disconnectFromBus(attempt->name);

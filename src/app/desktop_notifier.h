@@ -22,9 +22,11 @@ class QDBusConnection;
 // notifications are dropped silently. A session bus is only ever the one the environment names
 // (DBUS_SESSION_BUS_ADDRESS, else $XDG_RUNTIME_DIR/bus): none is launched for us.
 //
-// Connecting to a bus is a blocking exchange that a bus which accepts and never answers holds
-// up for as long as libdbus waits: it runs on a thread of its own, and what arrives meanwhile
-// waits for it here. The window never waits on the bus.
+// Connecting to a bus is a blocking exchange, which a bus that takes the connection and never
+// answers holds up for good: it runs on a thread of its own, and what arrives meanwhile waits
+// for it here. The window never waits on the bus, and neither does Qt's one D-Bus thread (nor
+// the way out of the application, which waits for that thread): the bus is handed to Qt only
+// once it has spoken.
 class DesktopNotifier : public Notifier
 {
     Q_OBJECT

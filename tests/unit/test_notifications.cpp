@@ -491,9 +491,9 @@ private slots:
 
     // A bus that takes the connection and never says a word (a hung bus daemon): the window goes
     // on while the client waits for it, its events and timers still come through, a poll ends
-    // as it always does, and what arrives meanwhile waits. When the bus gives up the connection,
-    // nothing shows and nothing else changes. A client that closes meanwhile leaves nothing
-    // behind that holds up the next one.
+    // as it always does, other D-Bus calls go through, and what arrives meanwhile waits. When
+    // the bus gives up the connection, nothing shows and nothing else changes. A client that
+    // closes meanwhile leaves nothing behind that holds up the next one.
     void hungBus_data()
     {
         QTest::addColumn<bool>("closedFirst"); // the client goes away before the bus does
@@ -528,6 +528,9 @@ private slots:
             QCOMPARE(view.count(), 3);
             QCOMPARE(notifier()->bus(), DesktopNotifier::Bus::Connecting);
             QCOMPARE(settled.size(), 0);
+            // Nor does anything else that speaks D-Bus wait for it (Qt has one thread for every
+            // connection): a call on the real bus goes through.
+            QVERIFY(!m_fake.busNames().isEmpty());
 
             if (closedFirst)
                 m_alerts.reset();
