@@ -157,15 +157,10 @@ private slots:
     {
         const QByteArray before = std::setlocale(LC_NUMERIC, nullptr);
         const auto restore = qScopeGuard([&] { std::setlocale(LC_NUMERIC, before.constData()); });
-        bool commaLocale = false;
-        for (const char *name : {"it_IT.UTF-8", "it_IT.utf8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
-            if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point == QByteArrayView(",")) {
-                commaLocale = true;
-                break;
-            }
-        }
-        if (!commaLocale)
-            QSKIP("no locale with a decimal comma is installed");
+        // scripts/bootstrap provides this locale (and fails without it), so its absence is a
+        // broken machine, not a reason to let the check pass unseen.
+        QVERIFY2(std::setlocale(LC_NUMERIC, "it_IT.UTF-8"), "the it_IT.UTF-8 locale is missing: run scripts/bootstrap");
+        QCOMPARE(QByteArrayView(std::localeconv()->decimal_point), QByteArrayView(","));
 
         QCOMPARE(shape(*readJson(u"12.5")), QStringLiteral("double 12.5"));
         QCOMPARE(shape(*readJson(u"-1.25e3")), QStringLiteral("double -1250"));
