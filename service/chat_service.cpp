@@ -15,17 +15,17 @@
 #include "routes/server_routes.h"
 #include "service_options.h"
 
-ChatService::ChatService(const ServiceOptions &options)
+ChatService::ChatService(const ServiceOptions &options, Clock clock)
     : m_db(QDir(options.dataDir).filePath(QStringLiteral("murvo.sqlite")))
     , m_checkpointer(QDir(options.dataDir).filePath(QStringLiteral("murvo.sqlite")))
     , m_accounts(m_db)
-    , m_sessions(m_db, options.tokenLifetimeSeconds)
-    , m_presence(m_db)
-    , m_directMessages(m_db, m_presence)
-    , m_friends(m_db, m_presence)
-    , m_servers(m_db)
-    , m_serverMembers(m_db, m_presence)
-    , m_channels(m_db)
+    , m_sessions(m_db, options.tokenLifetimeSeconds, clock)
+    , m_presence(m_db, clock)
+    , m_directMessages(m_db, m_presence, clock)
+    , m_friends(m_db, m_presence, clock)
+    , m_servers(m_db, clock)
+    , m_serverMembers(m_db, m_presence, clock)
+    , m_channels(m_db, clock)
     , m_passwordWork(WorkerPool::defaultWorkers(), options.passwordQueue)
 {
     addAccountRoutes(m_router, m_accounts, m_sessions, m_passwordWork);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "clock.h"
 #include "db/database.h"
 #include "db/wal_checkpointer.h"
 #include "http/api_server.h"
@@ -31,8 +32,9 @@ struct TlsFiles;
 class ChatService
 {
 public:
-    // Throws DatabaseError when the database cannot be opened.
-    explicit ChatService(const ServiceOptions &options);
+    // Throws DatabaseError when the database cannot be opened. The clock is every store's,
+    // so that a test running the whole service can move time instead of waiting.
+    explicit ChatService(const ServiceOptions &options, Clock clock = systemClock());
     ~ChatService();
 
     // The bound port (the chosen one when asked for 0), or 0 when listening failed.

@@ -12,11 +12,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTest>
-#include <QThread>
+#include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <variant>
 
 #include "foundation/app_settings.h"
 #include "client/api_client.h"
@@ -25,6 +28,10 @@
 #include "local_service.h"
 #include "raw_request.h"
 #include "settle.h"
+// The service itself, for the case that runs it in this process on a clock of its own.
+#include "chat_service.h"
+#include "http/tls_files.h"
+#include "service_options.h"
 
 namespace {
 
@@ -236,19 +243,33 @@ private slots:
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
     }
 
+    // A token serves for --token-lifetime seconds from its sign-in and is refused from then on.
+    // The whole service runs in this process here, so that the test moves its clock instead of
+    // waiting for the seconds to pass.
     void expiredTokensAreRefused()
     {
-        // Long enough that a loaded machine (or the sanitizer build) still uses it in time.
-        LocalService shortLived({QStringLiteral("--token-lifetime"), QStringLiteral("4")});
-        QVERIFY(shortLived.start());
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const auto parsed = ServiceOptions::parse({QStringLiteral("murvo-service"), QStringLiteral("--data"), data.path(),
+                                                   QStringLiteral("--token-lifetime"), QStringLiteral("4")});
+        QVERIFY(std::holds_alternative<ServiceOptions>(parsed));
+        std::atomic<qint64> now = QDateTime::currentSecsSinceEpoch();
+        ChatService shortLived(std::get<ServiceOptions>(parsed), [&now] { return now.load(); });
+        const std::optional<TlsFiles> tls = TlsFiles::loadOrCreate(data.path());
+        QVERIFY(tls);
+        const quint16 port = shortLived.listen(*tls, QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
         const auto restore = qScopeGuard([this] { useLocalService(m_service); });
-        useLocalService(shortLived);
+        AppSettings::instance().host = QStringLiteral("127.0.0.1:%1").arg(port);
+        QVERIFY(trustExtraCaFile(tls->caFile));
+
         const Settled registered = settle(ApiClient().registerAccount(
             QStringLiteral("brief@example.com"), m_password, QStringLiteral("brief")));
         QVERIFY2(registered.answer, qPrintable(registered.failure));
+        now += 3;
         const Settled fresh = settle(ApiClient(registered.token()).me());
         QVERIFY2(fresh.answer, qPrintable(fresh.failure));
-        QThread::msleep(4100);
+        now += 1;
         QCOMPARE(settle(ApiClient(registered.token()).me()).failure,
                  QStringLiteral("Sessione scaduta o non valida: effettua di nuovo il login."));
     }
