@@ -54,6 +54,27 @@ bool ringShows(const QQuickItem *control)
     return ring && ring->isVisible();
 }
 
+// The types of the views a Loader shows, in the order it shows them: after a control key whose
+// effect is certain, it tells whether a key before it switched anything as well.
+class LoadedViews : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LoadedViews(QObject *loader) : QObject(loader)
+    {
+        connect(loader, SIGNAL(itemChanged()), this, SLOT(record()));
+    }
+    QStringList types;
+
+private slots:
+    void record()
+    {
+        if (QObject *item = parent()->property("item").value<QObject *>())
+            types.append(typeOf(item));
+    }
+};
+
 } // namespace
 
 class TestKeyboard : public QObject
@@ -147,10 +168,12 @@ void TestKeyboard::sectionShortcuts()
         QVERIFY(destination);
         QVERIFY(destination->property("selected").toBool());
     }
-    // A digit without Ctrl is only a digit.
+    // A digit without Ctrl is only a digit: Ctrl+1 after it is the only switch there is.
+    const LoadedViews shown(app->findVisible(QStringLiteral("sectionLoader"), app->currentScreen()));
     QTest::keyClick(app->window(), Qt::Key_2);
-    QTest::qWait(50);
-    QCOMPARE(typeOf(section(*app)), views.at(3));
+    QTest::keyClick(app->window(), Qt::Key_1, Qt::ControlModifier);
+    QTRY_COMPARE(typeOf(section(*app)), views.at(0));
+    QCOMPARE(shown.types, QStringList{views.at(0)});
 }
 
 // A screen opened on top (a conversation from the friends list, the registration form over the
@@ -199,20 +222,26 @@ void TestKeyboard::escapeOnTheRootDoesNothing()
     QTest::keyClick(app->window(), Qt::Key_2, Qt::ControlModifier);
     QTRY_VERIFY(app->findVisible(QStringLiteral("friendRow0")));
     QQuickItem *home = app->currentScreen();
-    QQuickItem *friends = section(*app);
+    // Ctrl+1 after Escape is the control: once it has switched, Escape has been handled too.
+    const LoadedViews shown(app->findVisible(QStringLiteral("sectionLoader"), home));
     QTest::keyClick(app->window(), Qt::Key_Escape);
-    QTest::qWait(100);
+    QTest::keyClick(app->window(), Qt::Key_1, Qt::ControlModifier);
+    QTRY_COMPARE(typeOf(section(*app)), QStringLiteral("ThreadsScreen"));
+    QCOMPARE(shown.types, QStringList{QStringLiteral("ThreadsScreen")});
     QCOMPARE(app->currentScreen(), home);
-    QCOMPARE(section(*app), friends);
     QCOMPARE(app->stackDepth(), 1);
 
     m_home.writeSession("{}");
     AppHarness login(QSize(420, 800));
     QTRY_COMPARE(login.currentScreenType(), QStringLiteral("LoginScreen"));
     QVERIFY(activate(login.window()));
+    QQuickItem *form = login.currentScreen();
+    QTRY_COMPARE(focused(login), login.findVisible(QStringLiteral("emailField"), form));
+    // Tab after Escape is the control: the keyboard moves on from where it was, in the same form.
     QTest::keyClick(login.window(), Qt::Key_Escape);
-    QTest::qWait(100);
-    QCOMPARE(login.currentScreenType(), QStringLiteral("LoginScreen"));
+    QTest::keyClick(login.window(), Qt::Key_Tab);
+    QCOMPARE(focused(login), login.findVisible(QStringLiteral("passwordField"), form));
+    QCOMPARE(login.currentScreen(), form);
     QCOMPARE(login.stackDepth(), 1);
 }
 
@@ -536,7 +565,8 @@ void TestKeyboard::refreshKeysReloadFriends()
     QVERIFY(waitForRequestsToEnd());
 
     QVERIFY(sendAs(m_carla, QStringLiteral("friends/requests"), requestBody({{"username", "anna"}})).answer);
-    QTest::qWait(100);
+    // Whatever the list might have asked for meanwhile has been answered and shown by now.
+    QVERIFY(waitForRequestsToEnd());
     QCOMPARE(requestsTab(), QStringLiteral("Richieste (0)"));
     QTest::keyClick(app->window(), Qt::Key_F5, control ? Qt::ControlModifier : Qt::NoModifier);
     QTRY_COMPARE(requestsTab(), QStringLiteral("Richieste (1)"));
