@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -197,6 +198,19 @@ public:
 
     bool alive() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
 
+    // The answer held back by TlsTestServer::holdAnswers goes its way.
+    void release()
+    {
+        if (!m_held)
+            return;
+        const Held held = *std::exchange(m_held, std::nullopt);
+        m_waiting = false;
+        if (!alive())
+            return;
+        dispatch(held.response, held.keepAlive, held.headOnly);
+        process();
+    }
+
 private:
     // Stays in the server's list until actually deleted, so the server can always delete it.
     void drop() { deleteLater(); }
@@ -226,6 +240,11 @@ private:
 
     void dispatch(const TestResponse &response, bool keepAlive, bool headOnly)
     {
+        if (m_server->m_holding) {
+            m_waiting = true;
+            m_held = Held{response, keepAlive, headOnly};
+            return;
+        }
         if (response.action == TestResponse::Action::Silent) {
             m_silent = true;
             return;
@@ -293,7 +312,14 @@ private:
     TlsTestServer *m_server;
     QPointer<QSslSocket> m_socket;
     QByteArray m_buffer;
-    bool m_waiting = false; // a delayed answer is pending
+    struct Held
+    {
+        TestResponse response;
+        bool keepAlive;
+        bool headOnly;
+    };
+    std::optional<Held> m_held; // waiting for TlsTestServer::releaseAnswers
+    bool m_waiting = false; // a delayed or held answer is pending
     bool m_silent = false;  // this connection never answers again
     bool m_closing = false;
 };
@@ -355,6 +381,21 @@ QString TlsTestServer::caFile() const
 void TlsTestServer::setHandler(Handler handler)
 {
     m_handler = std::move(handler);
+}
+
+void TlsTestServer::holdAnswers()
+{
+    m_holding = true;
+}
+
+void TlsTestServer::releaseAnswers()
+{
+    m_holding = false;
+    // A release may end a connection, which then leaves the list.
+    for (const QPointer<Connection> &connection : QList<QPointer<Connection>>(m_connections.cbegin(), m_connections.cend())) {
+        if (connection)
+            connection->release();
+    }
 }
 
 qsizetype TlsTestServer::openConnections() const

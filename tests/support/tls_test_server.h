@@ -69,6 +69,11 @@ public:
     void clearRequests() { m_requests.clear(); }
     int handshakes() const { return m_handshakes; } // completed TLS handshakes = connections served
 
+    // While held, every answer (or close, or silence) waits until the test lets them go: what a
+    // client shows while its request is out can be checked for as long as it takes.
+    void holdAnswers();
+    void releaseAnswers(); // the waiting ones go out in order, later ones at once
+
     qsizetype openConnections() const;
 
 private:
@@ -84,5 +89,6 @@ private:
     Handler m_handler;
     QList<TestRequest> m_requests;
     int m_handshakes = 0;
+    bool m_holding = false;
     QList<Connection *> m_connections;
 };

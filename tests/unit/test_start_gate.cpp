@@ -10,8 +10,10 @@
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,8 +155,8 @@ private slots:
     }
 
     // However the check fails, the user lands on a clean login screen and the stored token is
-    // left for the next start. Every answer is held back a little so that the progress view
-    // can be seen while the check runs.
+    // left for the next start. Every answer is held back until the progress view has been seen
+    // while the check runs.
     void failedCheckFallsBackToLogin_data()
     {
         QTest::addColumn<int>("status");
@@ -180,13 +182,17 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, action);
 
-        AppSettings::instance().attemptTimeout = 400ms;
+        // Only the silent service needs the limit to end the check; every other answer is the
+        // one that ends it, however long the test holds it back.
+        if (TestResponse::Action(action) == TestResponse::Action::Silent)
+            AppSettings::instance().attemptTimeout = 400ms;
         m_server.setHandler([=](const TestRequest &) {
             TestResponse response = TestResponse::raw(status, contentType, body);
             response.action = TestResponse::Action(action);
-            response.delayMs = 300;
             return response;
         });
+        m_server.holdAnswers();
+        const auto release = qScopeGuard([this] { m_server.releaseAnswers(); });
         const QByteArray session = R"({"token":"stale","theme":"dark"})";
         TemporarySessionHome home;
         home.writeSession(session);
@@ -198,6 +204,7 @@ private slots:
         QVERIFY(!app.findVisible(QStringLiteral("gateError")));
         QCOMPARE(m_server.requests().constFirst().headers.value("authorization"), QByteArray("Bearer stale"));
 
+        m_server.releaseAnswers();
         QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
         QCOMPARE(app.stackDepth(), 1);
         QVERIFY(!app.findVisible(QStringLiteral("errorBox")));
@@ -247,7 +254,8 @@ private slots:
             feedFifo(home.sessionFile(), QByteArray()); // end of file for a waiting reader
             QThreadPool::globalInstance()->waitForDone(5000);
         });
-        AppSettings::instance().tokenReadTimeout = 300ms;
+        constexpr auto firstLimit = 300ms;
+        AppSettings::instance().tokenReadTimeout = firstLimit;
 
         AppHarness app;
         QVERIFY(app.findVisible(QStringLiteral("gateProgress")));
@@ -270,9 +278,15 @@ private slots:
         app.click(app.findVisible(QStringLiteral("retryButton")));
         QTRY_VERIFY(app.findVisible(QStringLiteral("gateProgress")));
         QVERIFY(!app.findVisible(QStringLiteral("gateError")));
-        // Only a new read can be waiting on the FIFO; it outlives the first limit. No event
-        // tells that a limit has passed without effect, so this waits past it on purpose.
-        QTest::qWait(400);
+        // Only a new read can be waiting on the FIFO; it outlives the first limit. A timer of
+        // that length started after Riprova fires after a read limit of the same length would
+        // have (timers that come due together fire in the order they were started).
+        QTimer pastFirstLimit;
+        pastFirstLimit.setSingleShot(true);
+        pastFirstLimit.setTimerType(Qt::PreciseTimer);
+        QSignalSpy passed(&pastFirstLimit, &QTimer::timeout);
+        pastFirstLimit.start(firstLimit);
+        QVERIFY(passed.wait(5000));
         QVERIFY(app.findVisible(QStringLiteral("gateProgress")));
         QVERIFY(feedFifoOnceRead(home.sessionFile(), R"({"token":"fresh"})"));
         QTRY_COMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
