@@ -12,6 +12,7 @@
 #include "app/app_fonts.h"
 #include "foundation/app_settings.h"
 #include "client/network_access.h"
+#include "quick_items.h"
 #include "tls_test_server.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)
@@ -108,52 +109,29 @@ QString AppHarness::currentScreenType() const
     return name.section(QStringLiteral("_QMLTYPE_"), 0, 0);
 }
 
-static QQuickItem *findIn(QQuickItem *item, const QString &objectName, bool visibleOnly)
-{
-    if (!item || (visibleOnly && !item->isVisible()))
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findIn(child, objectName, visibleOnly))
-            return found;
-    }
-    return nullptr;
-}
-
 QQuickItem *AppHarness::find(const QString &objectName, QQuickItem *root) const
 {
-    return findIn(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName, false);
+    return findItem(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName);
 }
 
 QQuickItem *AppHarness::findVisible(const QString &objectName, QQuickItem *root) const
 {
-    return findIn(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName, true);
+    return findItem(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName, true);
 }
 
 void AppHarness::click(QQuickItem *item)
 {
-    if (!item || !m_window)
-        return;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    clickItem(item);
 }
 
 void AppHarness::typeText(QQuickItem *field, const QString &text)
 {
-    if (!field)
-        return;
-    field->forceActiveFocus();
-    field->setProperty("text", text);
+    typeInto(field, text);
 }
 
 void AppHarness::pressEnter(QQuickItem *field)
 {
-    if (!field || !m_window)
-        return;
-    field->forceActiveFocus();
-    QTest::keyClick(m_window, Qt::Key_Return);
+    pressEnterIn(field);
 }
 
 void AppHarness::resize(int width, int height)

@@ -3,7 +3,6 @@
 // A QML snippet shown in a window of its own, offscreen, for the view tests that do not need
 // the whole app. Header-only: each test executable that includes it gets its own copy.
 
-#include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -14,6 +13,7 @@
 
 #include "app/app_engine.h"
 #include "app/app_fonts.h"
+#include "quick_items.h"
 
 class QmlScene
 {
@@ -61,57 +61,19 @@ public:
     QQuickWindow &window() { return m_window; }
     QQmlEngine &engine() { return m_engine; }
 
-    // Walks the visual tree: delegates of a ListView or a Repeater are not QObject children.
     static QQuickItem *find(QQuickItem *item, const QString &objectName, bool visibleOnly = false)
     {
-        if (!item || (visibleOnly && !item->isVisible()))
-            return nullptr;
-        if (item->objectName() == objectName)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = find(child, objectName, visibleOnly))
-                return found;
-        }
-        return nullptr;
+        return findItem(item, objectName, visibleOnly);
     }
-    QQuickItem *find(const QString &objectName) const { return find(root(), objectName); }
-    QQuickItem *findVisible(const QString &objectName) const { return find(root(), objectName, true); }
-
-    static void findAll(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &found)
-    {
-        if (!item)
-            return;
-        if (item->objectName() == objectName)
-            found.append(item);
-        for (QQuickItem *child : item->childItems())
-            findAll(child, objectName, found);
-    }
+    QQuickItem *find(const QString &objectName) const { return findItem(root(), objectName); }
+    QQuickItem *findVisible(const QString &objectName) const { return findItem(root(), objectName, true); }
     QList<QQuickItem *> findAll(const QString &objectName, QQuickItem *under = nullptr) const
     {
-        QList<QQuickItem *> found;
-        findAll(under ? under : root(), objectName, found);
-        return found;
+        return findItems(under ? under : root(), objectName);
     }
 
-    void click(QQuickItem *item)
-    {
-        if (!item)
-            return;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-
-    // A picture for a person to look at, only when MURVO_SCREENSHOT_DIR names a folder; never
-    // part of a verdict.
-    void saveScreenshot(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MURVO_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QTest::qWait(300);
-        QDir().mkpath(folder);
-        m_window.grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    }
+    void click(QQuickItem *item) { clickItem(item); }
+    void saveScreenshot(const QString &name) { ::saveScreenshot(&m_window, name); }
 
 private:
     QQmlEngine m_engine;

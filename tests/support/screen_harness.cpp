@@ -5,6 +5,7 @@
 
 #include "app/app_engine.h"
 #include "app/app_fonts.h"
+#include "quick_items.h"
 
 namespace {
 
@@ -58,23 +59,6 @@ Window {
 }
 )QML";
 
-QQuickItem *findIn(QQuickItem *item, const QString &objectName, bool visibleOnly, QList<QQuickItem *> *all)
-{
-    if (!item || (visibleOnly && !item->isVisible()))
-        return nullptr;
-    if (item->objectName() == objectName) {
-        if (!all)
-            return item;
-        all->append(item);
-    }
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findIn(child, objectName, visibleOnly, all))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 ScreenHarness::ScreenHarness(const QString &screenType, int width, int height)
@@ -108,43 +92,32 @@ QQuickItem *ScreenHarness::screen() const
 
 QQuickItem *ScreenHarness::find(const QString &objectName, QQuickItem *root) const
 {
-    return findIn(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName, false, nullptr);
+    return findItem(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName);
 }
 
 QQuickItem *ScreenHarness::findVisible(const QString &objectName, QQuickItem *root) const
 {
-    return findIn(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName, true, nullptr);
+    return findItem(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName, true);
 }
 
 QList<QQuickItem *> ScreenHarness::findAllVisible(const QString &objectName, QQuickItem *root) const
 {
-    QList<QQuickItem *> all;
-    findIn(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName, true, &all);
-    return all;
+    return findItems(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName, true);
 }
 
 void ScreenHarness::click(QQuickItem *item)
 {
-    if (!item || !m_window)
-        return;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    clickItem(item);
 }
 
 void ScreenHarness::typeText(QQuickItem *field, const QString &text)
 {
-    if (!field)
-        return;
-    field->forceActiveFocus();
-    field->setProperty("text", text);
+    typeInto(field, text);
 }
 
 void ScreenHarness::pressEnter(QQuickItem *field)
 {
-    if (!field || !m_window)
-        return;
-    field->forceActiveFocus();
-    QTest::keyClick(m_window, Qt::Key_Return);
+    pressEnterIn(field);
 }
 
 QVariantList ScreenHarness::pushes() const
@@ -177,12 +150,7 @@ QQuickItem *ScreenHarness::openOnTop(const QString &screenType, const QVariantMa
 
 void ScreenHarness::saveScreenshot(const QString &name)
 {
-    const QString folder = qEnvironmentVariable("MURVO_SCREENSHOT_DIR");
-    if (folder.isEmpty() || !m_window)
-        return;
-    QTest::qWait(300); // let animations (the floating labels, the snackbar) settle
-    QDir().mkpath(folder);
-    m_window->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    ::saveScreenshot(m_window, name);
 }
 
 bool ScreenHarness::pullDown(QQuickItem *list, int distance)

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app_harness.h"
+#include "quick_items.h"
 #include "screens/account/login_screen_state.h"
 #include "screens/account/register_screen_state.h"
 #include "session/session_store.h"
@@ -86,17 +87,6 @@ QString barTitle(QQuickItem *root)
             return title;
     }
     return {};
-}
-
-// Pictures for a person to look at; only when a folder is given, never part of a verdict.
-void saveScreenshot(AppHarness &app, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("MURVO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(400); // let the field labels finish moving
-    QDir().mkpath(folder);
-    app.window()->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace
@@ -340,7 +330,7 @@ void TestAccountScreens::loginAndRegistrationScreens()
     QCOMPARE(textOf(app.findVisible("registerLink")), QStringLiteral("Nuovo su Murvo? Crea un account"));
     QCOMPARE(textOf(app.findVisible("versionText")), QStringLiteral("Murvo v0.1.1"));
     QVERIFY(!app.findVisible("errorBox"));
-    saveScreenshot(app, QStringLiteral("login"));
+    saveScreenshot(app.window(), QStringLiteral("login"));
 
     app.click(app.findVisible("registerLink"));
     QTRY_COMPARE(app.currentScreenType(), QStringLiteral("RegisterScreen"));
@@ -351,7 +341,7 @@ void TestAccountScreens::loginAndRegistrationScreens()
     QCOMPARE(textOf(app.findVisible("registerButton", app.currentScreen())), QStringLiteral("Crea account"));
     QVERIFY(!app.findVisible("errorBox", app.currentScreen()));
     QTRY_VERIFY(app.findVisible("backButton", app.currentScreen()));
-    saveScreenshot(app, QStringLiteral("register"));
+    saveScreenshot(app.window(), QStringLiteral("register"));
 
     app.click(app.findVisible("backButton", app.currentScreen()));
     QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
@@ -416,7 +406,7 @@ void TestAccountScreens::busyButton()
     QVERIFY(app.find("emailField", screen)->isEnabled());
     QVERIFY(app.find("passwordField", screen)->isEnabled());
     QTRY_COMPARE(calls, 2);
-    saveScreenshot(app, registration ? QStringLiteral("register-busy") : QStringLiteral("login-busy"));
+    saveScreenshot(app.window(), registration ? QStringLiteral("register-busy") : QStringLiteral("login-busy"));
 
     // Without its server the waiting request fails; the form says so and is usable again. The
     // request had gone out, so it is not sent again to the other address.

@@ -17,6 +17,7 @@
 #include "app/app_fonts.h"
 #include "app_harness.h"
 #include "local_service.h"
+#include "quick_items.h"
 #include "service_calls.h"
 #include "session/session_store.h"
 
@@ -88,12 +89,7 @@ public:
         return f && !f->property("loading").toBool();
     }
 
-    void click(QQuickItem *item)
-    {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
+    void click(QQuickItem *item) { QVERIFY(clickItem(item)); }
 
 private:
     QQmlEngine m_engine;

@@ -22,6 +22,7 @@
 #include "app_harness.h"
 #include "feed/message_feed.h"
 #include "local_service.h"
+#include "quick_items.h"
 #include "service_calls.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)
@@ -29,16 +30,6 @@ Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 namespace {
 
 enum class Look { Phone, Pane, Channel };
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
-{
-    if (!item || !item->isVisible())
-        return;
-    if (item->objectName() == name)
-        found.append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, found);
-}
 
 // One conversation in one view, offscreen, signed in as anna: a thread in the phone screen as
 // the top of a navigation stack or in the pane as the desktop workspace shows it, or a channel
@@ -93,32 +84,14 @@ public:
         return (screen ? screen : m_root.get())->findChild<MessageFeed *>();
     }
     int count() const { return feed()->messages()->count(); }
-    QList<QQuickItem *> all(const QString &name) const
-    {
-        QList<QQuickItem *> found;
-        collect(m_window.contentItem(), name, found);
-        return found;
-    }
+    QList<QQuickItem *> all(const QString &name) const { return findItems(m_window.contentItem(), name, true); }
     QQuickItem *find(const QString &name) const { return all(name).value(0); }
     QQuickItem *list() const { return find(QStringLiteral("messageList")); }
     QQuickItem *field() const { return find(QStringLiteral("composerField")); }
     QString fieldText() const { return textOf(field()); }
 
-    void click(QQuickItem *item)
-    {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-    // A picture for a person to look at, only when MURVO_SCREENSHOT_DIR names a folder.
-    void saveScreenshot(const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("MURVO_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        m_window.grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    }
+    void click(QQuickItem *item) { QVERIFY(clickItem(item)); }
+    void saveScreenshot(const QString &name) { ::saveScreenshot(&m_window, name); }
     // Typed key by key: the window takes no string at once.
     void type(const char *text)
     {

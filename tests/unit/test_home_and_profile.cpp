@@ -16,6 +16,7 @@
 
 #include "foundation/notices.h"
 #include "app_harness.h"
+#include "quick_items.h"
 #include "screens/home/home_screen_state.h"
 #include "session/session_store.h"
 #include "settings_scope.h"
@@ -123,17 +124,6 @@ private:
     }
 };
 
-// Pictures for a person to look at; only when a folder is given, never part of a verdict.
-void saveScreenshot(AppHarness &app, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("MURVO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(400); // lets the fades and floating labels end: this only makes a picture
-    QDir().mkpath(folder);
-    app.window()->grabWindow().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
 } // namespace
 
 class TestHomeAndProfile : public QObject
@@ -216,9 +206,9 @@ void TestHomeAndProfile::layoutFollowsWidth()
     QVERIFY(!app.findVisible("backButton"));
 
     if (width == 1280.0)
-        saveScreenshot(app, QStringLiteral("home-wide"));
+        saveScreenshot(app.window(), QStringLiteral("home-wide"));
     else if (width == 420.0)
-        saveScreenshot(app, QStringLiteral("home-narrow"));
+        saveScreenshot(app.window(), QStringLiteral("home-narrow"));
 }
 
 void TestHomeAndProfile::destinationsSwitchSections_data()
@@ -297,7 +287,7 @@ void TestHomeAndProfile::sectionFailureShowsAboveTheNavigationBar()
     QVERIFY(spoken);
     QCOMPARE(spoken->role(), QAccessible::AlertMessage);
     QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Utente non trovato."));
-    saveScreenshot(app, QStringLiteral("snackbar-narrow"));
+    saveScreenshot(app.window(), QStringLiteral("snackbar-narrow"));
 
     // The newest message takes the place of the one showing; once it has gone, nothing is
     // in the way any more.
@@ -375,7 +365,7 @@ void TestHomeAndProfile::profileShowsUser()
     QCOMPARE(me.last().headers.value("authorization"), QByteArray("Bearer tok-1"));
 
     if (answer == marioAnswer)
-        saveScreenshot(app, QStringLiteral("profile"));
+        saveScreenshot(app.window(), QStringLiteral("profile"));
 }
 
 void TestHomeAndProfile::profileWaitsThenReportsFailure_data()

@@ -161,10 +161,8 @@ QQuickItem *findUnder(QQuickItem *root, const QString &name)
 
 QStringList visibleTexts(QQuickItem *root, const QString &name)
 {
-    QList<QQuickItem *> items;
-    QmlScene::findAll(root, name, items);
     QStringList texts;
-    for (QQuickItem *item : items) {
+    for (QQuickItem *item : findItems(root, name)) {
         if (item->isVisible())
             texts.append(textOf(item));
     }

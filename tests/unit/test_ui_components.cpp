@@ -13,21 +13,11 @@
 
 #include "app/app_engine.h"
 #include "app/app_fonts.h"
+#include "quick_items.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
 namespace {
-
-QQuickItem *findIn(QQuickItem *item, const QString &objectName)
-{
-    if (!item || item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findIn(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
 
 // One QML snippet shown in its own window, as a screen would show the component.
 class Scene
@@ -65,7 +55,7 @@ public:
     QQuickWindow &window() { return m_window; }
 
     // Searches the visual tree too: items made by a Repeater are not QObject children of it.
-    QQuickItem *find(const QString &objectName) const { return findIn(root(), objectName); }
+    QQuickItem *find(const QString &objectName) const { return findItem(root(), objectName); }
 
     // Types text into the focused item the way a keyboard with that layout would.
     void type(const QString &text)
@@ -78,11 +68,7 @@ public:
         }
     }
 
-    void click(QQuickItem *item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&m_window, Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(QQuickItem *item) { QVERIFY(clickItem(item)); }
 
 private:
     QQmlEngine m_engine;
@@ -417,7 +403,7 @@ void TestUiComponents::bottomSheetClosesWithoutAnswer()
     QVERIFY(sheet);
     QMetaObject::invokeMethod(sheet, "open");
     QTRY_VERIFY(sheet->property("opened").toBool());
-    QQuickItem *panel = findIn(scene.window().contentItem(), QStringLiteral("sheetPanel"));
+    QQuickItem *panel = findItem(scene.window().contentItem(), QStringLiteral("sheetPanel"));
     QVERIFY(panel);
     const qreal restingY = panel->y();
     QCOMPARE(restingY + panel->height(), 500.0);
@@ -464,7 +450,7 @@ void TestUiComponents::dropDownShowsTheChosenItem()
 
     scene.click(dropDown);
     QQuickItem *item = nullptr;
-    QTRY_VERIFY((item = findIn(scene.window().contentItem(), QStringLiteral("dropDownItem1"))) && item->isVisible());
+    QTRY_VERIFY((item = findItem(scene.window().contentItem(), QStringLiteral("dropDownItem1"))) && item->isVisible());
     scene.click(item);
     QTRY_COMPARE(scene.find("dropDownText")->property("text").toString(), QStringLiteral("Cuochi"));
     QCOMPARE(dropDown->property("currentValue").toInt(), 3);
@@ -624,7 +610,7 @@ void TestUiComponents::gallery()
     // A focused empty field: label on the border, thick outline, caret.
     QQuickItem *field = scene.find("emptyField");
     field->forceActiveFocus();
-    QQuickItem *label = findIn(field, QStringLiteral("floatingLabel"));
+    QQuickItem *label = findItem(field, QStringLiteral("floatingLabel"));
     QVERIFY(label);
     QTRY_COMPARE(label->scale(), label->property("floatingScale").toReal());
     QTRY_COMPARE(label->y(), -label->height() / 2);
