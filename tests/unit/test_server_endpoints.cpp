@@ -12,29 +12,10 @@
 
 #include "client/api_client.h"
 #include "app_harness.h"
-#include "records/json_writer.h"
-#include "records/record_error.h"
+#include "call_outcome.h"
 #include "tls_test_server.h"
 
 namespace {
-
-template <typename T>
-QCoro::Task<QString> outcome(QCoro::Task<T> task)
-{
-    try {
-        const T result = co_await std::move(task);
-        if constexpr (std::is_same_v<T, qint64>)
-            co_return QStringLiteral("ok %1").arg(result);
-        else // a text comes out quoted, so that "12" and 12 are told apart
-            co_return QStringLiteral("ok ") + QString::fromUtf8(writeJson(QCborValue(result)));
-    } catch (const ApiException &e) {
-        co_return QStringLiteral("refused ") + e.message();
-    } catch (const RecordError &) {
-        co_return QStringLiteral("broken record");
-    } catch (...) {
-        co_return QStringLiteral("other failure");
-    }
-}
 
 using Call = std::function<QCoro::Task<QString>(ApiClient &)>;
 
