@@ -50,6 +50,14 @@ QByteArray compactJson(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+QList<qint64> idsOf(const QJsonArray &records)
+{
+    QList<qint64> ids;
+    for (const QJsonValue &record : records)
+        ids.append(record.toObject().value(QStringLiteral("id")).toInteger());
+    return ids;
+}
+
 namespace {
 
 QByteArray headerValue(const QByteArray &head, const QByteArray &name)

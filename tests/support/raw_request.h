@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 
@@ -35,6 +37,9 @@ RawReply raw(const QByteArray &method, const QString &url, const QByteArray &bod
              const QByteArray &token = {});
 
 QByteArray compactJson(const QJsonObject &object);
+
+// The "id" of each record in a raw reply's list, in order.
+QList<qint64> idsOf(const QJsonArray &records);
 
 // One TLS connection to the service that AppSettings points at, written and read as bytes:
 // for what no HTTP client sends (oversize header blocks, a body that never comes, a stall)

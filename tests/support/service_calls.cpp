@@ -57,6 +57,19 @@ QCborMap requestBody(const QString &key, const QCborValue &value)
     return requestBody({{key, value}});
 }
 
+QCborArray arrayOf(const Settled &settled, const QString &key)
+{
+    return settled.answer ? settled.answer->value(key).toArray() : QCborArray();
+}
+
+QStringList namesIn(const QCborArray &records)
+{
+    QStringList names;
+    for (const QCborValue &record : records)
+        names.append(record.toMap().value(QStringLiteral("username")).toString());
+    return names;
+}
+
 QByteArray sessionWith(const QByteArray &token)
 {
     return QJsonDocument(QJsonObject{{QStringLiteral("token"), QString::fromUtf8(token)}}).toJson(QJsonDocument::Compact);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <utility>
@@ -23,6 +25,11 @@ QByteArray registerUser(const QString &username);
 // A request body from key/value pairs: requestBody({{"name", "Alfa"}, {"topic", topic}}).
 QCborMap requestBody(std::initializer_list<std::pair<QString, QCborValue>> fields);
 QCborMap requestBody(const QString &key, const QCborValue &value);
+
+// The list under key in an answer; empty when the call was refused.
+QCborArray arrayOf(const Settled &settled, const QString &key);
+// The "username" of each record, in order.
+QStringList namesIn(const QCborArray &records);
 
 // The text of a session file holding the given token.
 QByteArray sessionWith(const QByteArray &token);

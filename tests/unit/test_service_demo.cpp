@@ -19,16 +19,9 @@ const QString demoEmail = QStringLiteral("demo@murvo.local");
 // Not the default, so the test proves the setting reaches the seed.
 const QString demoPassword = QStringLiteral("prova-demo-42");
 
-QCborArray arrayOf(const Settled &settled, const QString &key)
+QStringList sortedNamesIn(const QCborArray &records)
 {
-    return settled.answer ? settled.answer->value(key).toArray() : QCborArray();
-}
-
-QStringList namesIn(const QCborArray &records)
-{
-    QStringList names;
-    for (const QCborValue &record : records)
-        names.append(record.toMap().value(QStringLiteral("username")).toString());
+    QStringList names = namesIn(records);
     names.sort();
     return names;
 }
@@ -111,7 +104,7 @@ private slots:
         const QCborArray threads = arrayOf(readAs(m_token, QStringLiteral("dm/threads")), QStringLiteral("threads"));
         for (const QCborValue &value : threads) {
             const QCborMap thread = value.toMap();
-            const QStringList peers = namesIn(thread.value(QStringLiteral("peers")).toArray());
+            const QStringList peers = sortedNamesIn(thread.value(QStringLiteral("peers")).toArray());
             if (thread.value(QStringLiteral("is_group")).toInteger() == 0 && peers == QStringList{QStringLiteral("giulia")})
                 m_giuliaThread = thread.value(QStringLiteral("id")).toInteger();
             if (thread.value(QStringLiteral("name")).toString() == QLatin1String("Weekend")) {
@@ -131,7 +124,7 @@ private slots:
         const QCborArray newest = messages();
         QCOMPARE(newest.size(), 50);
         // Both sides talk in the history, not only giulia.
-        QStringList authors = namesIn(newest);
+        QStringList authors = sortedNamesIn(newest);
         authors.removeDuplicates();
         QCOMPARE(authors, (QStringList{QStringLiteral("demo"), QStringLiteral("giulia")}));
 
@@ -151,12 +144,12 @@ private slots:
 
     void friendsRequestsAndBlocksAreSeeded()
     {
-        QCOMPARE(namesIn(arrayOf(readAs(m_token, QStringLiteral("friends")), QStringLiteral("friends"))),
+        QCOMPARE(sortedNamesIn(arrayOf(readAs(m_token, QStringLiteral("friends")), QStringLiteral("friends"))),
                  (QStringList{QStringLiteral("giulia"), QStringLiteral("marco"), QStringLiteral("sara")}));
         const Settled requests = readAs(m_token, QStringLiteral("friends/requests"));
-        QCOMPARE(namesIn(arrayOf(requests, QStringLiteral("incoming"))), QStringList{QStringLiteral("luca")});
-        QCOMPARE(namesIn(arrayOf(requests, QStringLiteral("outgoing"))), QStringList{QStringLiteral("paolo")});
-        QCOMPARE(namesIn(arrayOf(readAs(m_token, QStringLiteral("friends/blocked")), QStringLiteral("blocked"))),
+        QCOMPARE(sortedNamesIn(arrayOf(requests, QStringLiteral("incoming"))), QStringList{QStringLiteral("luca")});
+        QCOMPARE(sortedNamesIn(arrayOf(requests, QStringLiteral("outgoing"))), QStringList{QStringLiteral("paolo")});
+        QCOMPARE(sortedNamesIn(arrayOf(readAs(m_token, QStringLiteral("friends/blocked")), QStringLiteral("blocked"))),
                  QStringList{QStringLiteral("bot_rumoroso")});
     }
 
@@ -274,14 +267,14 @@ private slots:
         for (const QCborValue &value : threads) {
             const QCborMap thread = value.toMap();
             if (thread.value(QStringLiteral("is_group")).toInteger() == 0
-                && namesIn(thread.value(QStringLiteral("peers")).toArray()) == QStringList{QStringLiteral("giulia")})
+                && sortedNamesIn(thread.value(QStringLiteral("peers")).toArray()) == QStringList{QStringLiteral("giulia")})
                 ++giuliaThreads;
         }
         QCOMPARE(giuliaThreads, 1);
         QCOMPARE(threads.size(), 3);
         const QList<qint64> after = idsIn(messages(QStringLiteral("?before=%1").arg(before.last() + 1)));
         QCOMPARE(after, before);
-        QCOMPARE(namesIn(arrayOf(readAs(m_token, QStringLiteral("friends")), QStringLiteral("friends"))),
+        QCOMPARE(sortedNamesIn(arrayOf(readAs(m_token, QStringLiteral("friends")), QStringLiteral("friends"))),
                  (QStringList{QStringLiteral("giulia"), QStringLiteral("marco"), QStringLiteral("sara")}));
         // A second seed would have asked luca's request again or failed on the taken names;
         // the incoming list shows one request only.

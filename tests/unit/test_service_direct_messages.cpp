@@ -10,20 +10,15 @@
 #include <QJsonObject>
 #include <QTest>
 
-#include "local_service.h"
 #include "raw_request.h"
 #include "service_calls.h"
+#include "service_users.h"
 
 namespace {
 
 QString messagesRoute(qint64 threadId)
 {
     return QStringLiteral("dm/threads/%1/messages").arg(threadId);
-}
-
-QCborArray arrayOf(const Settled &settled, const QString &key)
-{
-    return settled.answer ? settled.answer->value(key).toArray() : QCborArray();
 }
 
 // The thread with this id in a threads answer, or an empty map.
@@ -44,14 +39,6 @@ QStringList peerNames(const QCborMap &thread)
     return names;
 }
 
-QList<qint64> idsOf(const QJsonArray &messages)
-{
-    QList<qint64> ids;
-    for (const QJsonValue &message : messages)
-        ids.append(message.toObject().value(QStringLiteral("id")).toInteger());
-    return ids;
-}
-
 } // namespace
 
 class TestServiceDirectMessages : public QObject
@@ -59,8 +46,7 @@ class TestServiceDirectMessages : public QObject
     Q_OBJECT
 
 private:
-    LocalService m_service;
-    QHash<QString, QByteArray> m_tokens;
+    ServiceUsers m_users;
     qint64 m_pair = 0;         // anna and bruno
     qint64 m_group = 0;        // anna, bruno, carla
     qint64 m_scratch = 0;      // anna and carla: the refusal rows that succeed write here
@@ -68,7 +54,7 @@ private:
     QList<qint64> m_pagedIds;  // the 120 messages of carla and dario, in the order sent
     qint64 m_paged = 0;
 
-    QByteArray token(const QString &name) const { return m_tokens.value(name); }
+    QByteArray token(const QString &name) const { return m_users.token(name); }
 
     qint64 open(const QString &caller, const QString &username)
     {
@@ -95,14 +81,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_service.start());
-        useLocalService(m_service);
         // elena is in none of the threads below; fabio never makes a signed-in request.
-        for (const char *name : {"anna", "bruno", "carla", "dario", "elena", "fabio", "gino"}) {
-            const QString username = QString::fromLatin1(name);
-            m_tokens.insert(username, registerUser(username));
-            QVERIFY(!token(username).isEmpty());
-        }
+        QVERIFY(m_users.start({"anna", "bruno", "carla", "dario", "elena", "fabio", "gino"}));
         m_pair = open(QStringLiteral("anna"), QStringLiteral("bruno"));
         m_scratch = open(QStringLiteral("anna"), QStringLiteral("carla"));
         QCborMap group;
@@ -244,11 +224,7 @@ private slots:
 
     void refusals_data()
     {
-        QTest::addColumn<QString>("caller"); // empty: no token
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("status");
+        ServiceUsers::addCallColumns();
 
         const QByteArray get = "GET";
         const QByteArray post = "POST";
@@ -320,18 +296,8 @@ private slots:
 
     void refusals()
     {
-        QFETCH(QString, caller);
-        QFETCH(QByteArray, method);
-        QFETCH(QString, route);
-        QFETCH(QByteArray, body);
-        QFETCH(int, status);
-
-        for (const AddressForm form : {AddressForm::Path, AddressForm::Script}) {
-            const RawReply reply = raw(method, serviceAddress(form, route), body, token(caller));
-            QCOMPARE(reply.status, status);
-            if (status >= 400)
-                QVERIFY2(!reply.errorMessage().isEmpty(), reply.body.constData());
-        }
+        const QString mismatch = m_users.rowCallMismatch();
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         // Nothing a refusal touched has changed: anna's message is still there for bruno.
         const RawReply pair = raw("GET", serviceAddress(AddressForm::Path, messagesRoute(m_pair)), {},
                                   token(QStringLiteral("bruno")));

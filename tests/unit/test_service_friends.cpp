@@ -8,38 +8,20 @@
 #include <QJsonObject>
 #include <QTest>
 
-#include "local_service.h"
 #include "raw_request.h"
 #include "service_calls.h"
-
-namespace {
-
-QCborArray arrayOf(const Settled &settled, const QString &key)
-{
-    return settled.answer ? settled.answer->value(key).toArray() : QCborArray();
-}
-
-QStringList namesIn(const QCborArray &records)
-{
-    QStringList names;
-    for (const QCborValue &record : records)
-        names.append(record.toMap().value(QStringLiteral("username")).toString());
-    return names;
-}
-
-} // namespace
+#include "service_users.h"
 
 class TestServiceFriends : public QObject
 {
     Q_OBJECT
 
 private:
-    LocalService m_service;
-    QHash<QString, QByteArray> m_tokens;
+    ServiceUsers m_users;
     QHash<QString, qint64> m_ids;
     qint64 m_pending = 0; // rosa's request to sara, left pending for the refusal rows
 
-    QByteArray token(const QString &name) const { return m_tokens.value(name); }
+    QByteArray token(const QString &name) const { return m_users.token(name); }
 
     Settled sendRequest(const QString &from, const QString &to)
     {
@@ -73,13 +55,10 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_service.start());
-        useLocalService(m_service);
         // tino is a stranger to every request below.
-        for (const char *name : {"luca", "marta", "nico", "olga", "pia", "rosa", "sara", "tino"}) {
-            const QString username = QString::fromLatin1(name);
-            m_tokens.insert(username, registerUser(username));
-            QVERIFY(!token(username).isEmpty());
+        const QStringList names{"luca", "marta", "nico", "olga", "pia", "rosa", "sara", "tino"};
+        QVERIFY(m_users.start(names));
+        for (const QString &username : names) {
             const Settled me = readAs(token(username), QStringLiteral("auth/me"));
             QVERIFY2(me.answer, qPrintable(me.failure));
             m_ids.insert(username, me.user().value(QStringLiteral("id")).toInteger());
@@ -206,11 +185,7 @@ private slots:
 
     void refusals_data()
     {
-        QTest::addColumn<QString>("caller"); // empty: no token
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("status");
+        ServiceUsers::addCallColumns();
 
         const QByteArray post = "POST";
         const QString requestRoute = QStringLiteral("friends/requests");
@@ -256,17 +231,8 @@ private slots:
 
     void refusals()
     {
-        QFETCH(QString, caller);
-        QFETCH(QByteArray, method);
-        QFETCH(QString, route);
-        QFETCH(QByteArray, body);
-        QFETCH(int, status);
-
-        for (const AddressForm form : {AddressForm::Path, AddressForm::Script}) {
-            const RawReply reply = raw(method, serviceAddress(form, route), body, token(caller));
-            QCOMPARE(reply.status, status);
-            QVERIFY2(!reply.errorMessage().isEmpty(), reply.body.constData());
-        }
+        const QString mismatch = m_users.rowCallMismatch();
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         // No refusal touched the pending request.
         QCOMPARE(requests(QStringLiteral("sara"), QStringLiteral("incoming")).at(0).toMap()
                      .value(QStringLiteral("id")).toInteger(),

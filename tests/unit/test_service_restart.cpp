@@ -10,11 +10,6 @@
 
 namespace {
 
-QCborArray arrayOf(const Settled &settled, const QString &key)
-{
-    return settled.answer ? settled.answer->value(key).toArray() : QCborArray();
-}
-
 QStringList fieldOf(const QCborArray &records, const QString &key)
 {
     QStringList values;

@@ -9,16 +9,11 @@
 #include <QJsonObject>
 #include <QTest>
 
-#include "local_service.h"
 #include "raw_request.h"
 #include "service_calls.h"
+#include "service_users.h"
 
 namespace {
-
-QCborArray arrayOf(const Settled &settled, const QString &key)
-{
-    return settled.answer ? settled.answer->value(key).toArray() : QCborArray();
-}
 
 // The record in the list whose `key` holds `value`, or an empty map.
 QCborMap recordWith(const QCborArray &records, const QString &key, const QCborValue &value)
@@ -35,14 +30,6 @@ QString messagesRoute(qint64 channelId)
     return QStringLiteral("channels/%1/messages").arg(channelId);
 }
 
-QList<qint64> idsOf(const QJsonArray &messages)
-{
-    QList<qint64> ids;
-    for (const QJsonValue &message : messages)
-        ids.append(message.toObject().value(QStringLiteral("id")).toInteger());
-    return ids;
-}
-
 } // namespace
 
 class TestServiceServers : public QObject
@@ -50,8 +37,7 @@ class TestServiceServers : public QObject
     Q_OBJECT
 
 private:
-    LocalService m_service;
-    QHash<QString, QByteArray> m_tokens;
+    ServiceUsers m_users;
     QHash<QString, qint64> m_ids;
     qint64 m_server = 0;       // olga's; adele and ugo are Admins, mario a plain member
     qint64 m_other = 0;        // nico's own server
@@ -65,7 +51,7 @@ private:
     QList<qint64> m_pagedIds;
     QString m_code;
 
-    QByteArray token(const QString &name) const { return m_tokens.value(name); }
+    QByteArray token(const QString &name) const { return m_users.token(name); }
 
     qint64 createServer(const QString &owner, const QString &name)
     {
@@ -124,14 +110,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_service.start());
-        useLocalService(m_service);
         // nico belongs to nobody's server but his own; the others join olga's below.
-        for (const char *name : {"olga", "adele", "ugo", "mario", "nico", "bea", "kai", "luigi"}) {
-            const QString username = QString::fromLatin1(name);
-            m_tokens.insert(username, registerUser(username));
-            QVERIFY(!token(username).isEmpty());
-        }
+        QVERIFY(m_users.start({"olga", "adele", "ugo", "mario", "nico", "bea", "kai", "luigi"}));
         m_server = createServer(QStringLiteral("olga"), QStringLiteral("  Circolo  "));
         m_other = createServer(QStringLiteral("nico"), QStringLiteral("Altro"));
         QVERIFY(m_server > 0 && m_other > 0 && m_server != m_other);
@@ -320,11 +300,7 @@ private slots:
 
     void refusals_data()
     {
-        QTest::addColumn<QString>("caller"); // empty: no token
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QString>("route");
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<int>("status");
+        ServiceUsers::addCallColumns();
 
         const QByteArray get = "GET";
         const QByteArray post = "POST";
@@ -416,32 +392,19 @@ private slots:
 
     void refusals()
     {
-        QFETCH(QString, caller);
-        QFETCH(QByteArray, method);
-        QFETCH(QString, route);
-        QFETCH(QByteArray, body);
-        QFETCH(int, status);
-
-        const QStringList before = [&] {
+        const auto membersWithRoles = [this] {
             QStringList names;
             for (const QCborValue &member : members(QStringLiteral("olga"), m_server))
                 names.append(member.toMap().value(QStringLiteral("username")).toString()
                              + member.toMap().value(QStringLiteral("roles")).toString());
             return names;
-        }();
-        for (const AddressForm form : {AddressForm::Path, AddressForm::Script}) {
-            const RawReply reply = raw(method, serviceAddress(form, route), body, token(caller));
-            QCOMPARE(reply.status, status);
-            if (status >= 400)
-                QVERIFY2(!reply.errorMessage().isEmpty(), reply.body.constData());
-        }
+        };
+        const QStringList before = membersWithRoles();
+        const QString mismatch = m_users.rowCallMismatch();
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         // Nothing a refusal touched has changed: the same members with the same roles, and
         // olga's message still there.
-        QStringList after;
-        for (const QCborValue &member : members(QStringLiteral("olga"), m_server))
-            after.append(member.toMap().value(QStringLiteral("username")).toString()
-                         + member.toMap().value(QStringLiteral("roles")).toString());
-        QCOMPARE(after, before);
+        QCOMPARE(membersWithRoles(), before);
         const RawReply general = raw("GET", serviceAddress(AddressForm::Path, messagesRoute(m_general)), {},
                                      token(QStringLiteral("mario")));
         QVERIFY(idsOf(general.json.value(QStringLiteral("messages")).toArray()).contains(m_olgaMessage));
