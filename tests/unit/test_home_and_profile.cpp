@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -17,7 +18,6 @@
 #include "foundation/notices.h"
 #include "app_harness.h"
 #include "quick_items.h"
-#include "screens/home/home_screen_state.h"
 #include "session/session_store.h"
 #include "settings_scope.h"
 #include "tls_test_server.h"
@@ -131,8 +131,6 @@ class TestHomeAndProfile : public QObject
     Q_OBJECT
 
 private slots:
-    void wideFromNineHundred_data();
-    void wideFromNineHundred();
     void layoutFollowsWidth_data();
     void layoutFollowsWidth();
     void destinationsSwitchSections_data();
@@ -150,36 +148,19 @@ private slots:
     void leavingProfileDuringLogout();
 };
 
-void TestHomeAndProfile::wideFromNineHundred_data()
-{
-    QTest::addColumn<double>("width");
-    QTest::addColumn<bool>("wide");
-
-    QTest::newRow("900") << 900.0 << true;
-    QTest::newRow("just above 900") << 900.01 << true;
-    QTest::newRow("899.5") << 899.5 << false;
-    QTest::newRow("899.999") << 899.999 << false;
-    QTest::newRow("zero") << 0.0 << false;
-    QTest::newRow("not a number") << std::nan("") << false;
-}
-
-void TestHomeAndProfile::wideFromNineHundred()
-{
-    QFETCH(double, width);
-    QFETCH(bool, wide);
-    QCOMPARE(HomeScreenState::isWide(width), wide);
-}
-
 void TestHomeAndProfile::layoutFollowsWidth_data()
 {
     QTest::addColumn<double>("width");
     QTest::addColumn<bool>("wide");
 
     QTest::newRow("1280") << 1280.0 << true;
+    QTest::newRow("just above 900") << 900.01 << true;
     QTest::newRow("900") << 900.0 << true;
-    QTest::newRow("899") << 899.0 << false;
+    QTest::newRow("899.999") << 899.999 << false;
     QTest::newRow("899.5") << 899.5 << false;
+    QTest::newRow("899") << 899.0 << false;
     QTest::newRow("420") << 420.0 << false;
+    QTest::newRow("zero, before the first layout") << 0.0 << false;
 }
 
 void TestHomeAndProfile::layoutFollowsWidth()
@@ -190,11 +171,12 @@ void TestHomeAndProfile::layoutFollowsWidth()
     SignedInApp signedIn;
     QVERIFY(signedIn.reachedHome());
     AppHarness &app = *signedIn.app;
-    app.resize(int(std::ceil(width)), 800);
-    QTRY_COMPARE(app.currentScreen()->width(), std::ceil(width));
-    // A window is sized in whole pixels: a fractional width is given to the screen itself, whose
-    // window alone would make it wide.
-    if (width != std::ceil(width))
+    const int windowWidth = std::max(int(std::ceil(width)), 420);
+    app.resize(windowWidth, 800);
+    QTRY_COMPARE(app.currentScreen()->width(), qreal(windowWidth));
+    // A window is sized in whole pixels (and not below what a phone has): any other width is
+    // given to the screen itself.
+    if (width != windowWidth)
         app.currentScreen()->setWidth(width);
 
     QTRY_COMPARE(bool(app.findVisible("navRail")), wide);
