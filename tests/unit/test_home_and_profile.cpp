@@ -462,21 +462,19 @@ void TestHomeAndProfile::logoutAlwaysSignsOut()
 void TestHomeAndProfile::leavingProfileDuringLogout()
 {
     SignedInApp signedIn;
-    signedIn.logoutAnswer = [] {
-        TestResponse late = TestResponse::json(200, "{}");
-        late.delayMs = 1500; // long enough to leave the section while it is outstanding
-        return late;
-    };
     QVERIFY(signedIn.reachedHome());
     AppHarness &app = *signedIn.app;
     app.resize(1280, 800);
     signedIn.open(3);
     QTRY_VERIFY(app.findVisible("profileName"));
 
+    // The answer to the sign-out waits until the section that asked for it is gone.
+    signedIn.server->holdAnswers();
     app.click(app.findVisible("logoutButton"));
     QTRY_COMPARE(signedIn.requestsTo("auth/logout").size(), 1);
     signedIn.open(0);
     QTRY_COMPARE(signedIn.sectionTitle(), QStringLiteral("DmDesktop"));
+    signedIn.server->releaseAnswers();
 
     QTRY_VERIFY(!signedIn.session().contains("token"));
     QCOMPARE(signedIn.session(), QJsonObject({{"lastServer", 7}}));
