@@ -12,7 +12,6 @@
 #include "app/app_fonts.h"
 #include "foundation/app_settings.h"
 #include "client/network_access.h"
-#include "quick_items.h"
 #include "tls_test_server.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)
@@ -107,31 +106,6 @@ QString AppHarness::currentScreenType() const
     // QML types are named after their file: "LoginScreen_QMLTYPE_12".
     const QString name = QString::fromLatin1(screen->metaObject()->className());
     return name.section(QStringLiteral("_QMLTYPE_"), 0, 0);
-}
-
-QQuickItem *AppHarness::find(const QString &objectName, QQuickItem *root) const
-{
-    return findItem(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName);
-}
-
-QQuickItem *AppHarness::findVisible(const QString &objectName, QQuickItem *root) const
-{
-    return findItem(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName, true);
-}
-
-void AppHarness::click(QQuickItem *item)
-{
-    clickItem(item);
-}
-
-void AppHarness::typeText(QQuickItem *field, const QString &text)
-{
-    typeInto(field, text);
-}
-
-void AppHarness::pressEnter(QQuickItem *field)
-{
-    pressEnterIn(field);
 }
 
 void AppHarness::resize(int width, int height)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "window_harness.h"
+
 class TlsTestServer;
 
 // Points the session file at a fresh folder for as long as it lives (and hides the variables
@@ -30,30 +32,18 @@ private:
 void useTestServer(const TlsTestServer &server);
 
 // The whole app's window, loaded from Main.qml exactly as the program loads it, offscreen.
-class AppHarness
+class AppHarness : public WindowHarness
 {
 public:
     // A size, when given, is set before the window is first shown and the gate has answered.
     explicit AppHarness(QSize initialSize = {});
 
-    QQuickWindow *window() const { return m_window; }
     QQuickItem *stack() const;                 // the navigation stack
     QQuickItem *currentScreen() const;         // the stack's top entry
     int stackDepth() const;
     QString currentScreenType() const;         // "LoginScreen", "HomeScreen", ...
 
-    // The first visible item with this objectName under root (default: the whole window).
-    QQuickItem *find(const QString &objectName, QQuickItem *root = nullptr) const;
-    QQuickItem *findVisible(const QString &objectName, QQuickItem *root = nullptr) const;
-
-    void click(QQuickItem *item);
-    void typeText(QQuickItem *field, const QString &text); // focuses and sets the field's text
-    void pressEnter(QQuickItem *field);
     void resize(int width, int height);
-
-private:
-    QQmlApplicationEngine m_engine;
-    QPointer<QQuickWindow> m_window;
 };
 
 // The text property of an item (Text, button, field), or an empty string.

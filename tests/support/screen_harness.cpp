@@ -90,36 +90,6 @@ QQuickItem *ScreenHarness::screen() const
     return bottom;
 }
 
-QQuickItem *ScreenHarness::find(const QString &objectName, QQuickItem *root) const
-{
-    return findItem(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName);
-}
-
-QQuickItem *ScreenHarness::findVisible(const QString &objectName, QQuickItem *root) const
-{
-    return findItem(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName, true);
-}
-
-QList<QQuickItem *> ScreenHarness::findAllVisible(const QString &objectName, QQuickItem *root) const
-{
-    return findItems(root ? root : (m_window ? m_window->contentItem() : nullptr), objectName, true);
-}
-
-void ScreenHarness::click(QQuickItem *item)
-{
-    clickItem(item);
-}
-
-void ScreenHarness::typeText(QQuickItem *field, const QString &text)
-{
-    typeInto(field, text);
-}
-
-void ScreenHarness::pressEnter(QQuickItem *field)
-{
-    pressEnterIn(field);
-}
-
 QVariantList ScreenHarness::pushes() const
 {
     return m_window ? m_window->property("pushes").toList() : QVariantList();

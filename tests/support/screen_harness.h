@@ -7,16 +7,17 @@
 #include <QString>
 #include <QVariantList>
 
+#include "window_harness.h"
+
 // One screen of the app alone in an offscreen window, as the only entry of a navigation stack.
 // What the screen opens through Navigation.push is recorded and shown as a blank page carrying
 // the pushed properties, so a test can close it again and watch the screen come back, without
 // depending on the screen that would really be opened.
-class ScreenHarness
+class ScreenHarness : public WindowHarness
 {
 public:
     explicit ScreenHarness(const QString &screenType, int width = 420, int height = 800);
 
-    QQuickWindow *window() const { return m_window; }
     QQuickItem *screen() const; // the screen under test (bottom of the stack)
     template <typename T>
     T *state() const
@@ -24,15 +25,6 @@ public:
         QQuickItem *s = screen();
         return s ? s->findChild<T *>() : nullptr;
     }
-
-    // Items by objectName under root (default: the whole window, dialogs included).
-    QQuickItem *find(const QString &objectName, QQuickItem *root = nullptr) const;
-    QQuickItem *findVisible(const QString &objectName, QQuickItem *root = nullptr) const;
-    QList<QQuickItem *> findAllVisible(const QString &objectName, QQuickItem *root = nullptr) const;
-
-    void click(QQuickItem *item);
-    void typeText(QQuickItem *field, const QString &text); // focuses and sets the field's text
-    void pressEnter(QQuickItem *field);
 
     // Everything pushed so far, oldest first: maps with "url" and "properties".
     QVariantList pushes() const;
@@ -49,8 +41,4 @@ public:
 
     // A picture for a person to look at, only when MURVO_SCREENSHOT_DIR is set.
     void saveScreenshot(const QString &name);
-
-private:
-    QQmlApplicationEngine m_engine;
-    QPointer<QQuickWindow> m_window;
 };
