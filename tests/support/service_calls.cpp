@@ -70,6 +70,14 @@ QStringList namesIn(const QCborArray &records)
     return names;
 }
 
+QStringList serverNames(const QByteArray &token)
+{
+    QStringList names;
+    for (const QCborValue &server : arrayOf(readAs(token, QStringLiteral("servers")), QStringLiteral("servers")))
+        names.append(server.toMap().value(QStringLiteral("name")).toString());
+    return names;
+}
+
 QByteArray sessionWith(const QByteArray &token)
 {
     return QJsonDocument(QJsonObject{{QStringLiteral("token"), QString::fromUtf8(token)}}).toJson(QJsonDocument::Compact);

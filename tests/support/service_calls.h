@@ -30,6 +30,8 @@ QCborMap requestBody(const QString &key, const QCborValue &value);
 QCborArray arrayOf(const Settled &settled, const QString &key);
 // The "username" of each record, in order.
 QStringList namesIn(const QCborArray &records);
+// The names of the user's servers as the service lists them.
+QStringList serverNames(const QByteArray &token);
 
 // The text of a session file holding the given token.
 QByteArray sessionWith(const QByteArray &token);

@@ -45,15 +45,6 @@ QHash<QString, qint64> channelIds(const QByteArray &token, qint64 serverId)
     return ids;
 }
 
-QStringList serverNames(const QByteArray &token)
-{
-    QStringList names;
-    const Settled mine = readAs(token, QStringLiteral("servers"));
-    for (const QCborValue &server : mine.answer.value_or(QCborMap()).value(QStringLiteral("servers")).toArray())
-        names.append(server.toMap().value(QStringLiteral("name")).toString());
-    return names;
-}
-
 // A scripted service: each route's answer by its path (without /api/v1/ and the query).
 // Message pages are always empty; anything unscripted is a 404.
 class ScriptedService

@@ -29,16 +29,6 @@ qint64 serverIdOf(const Settled &settled)
     return settled.answer ? settled.answer->value(QStringLiteral("server_id")).toInteger() : 0;
 }
 
-// The names of the user's servers as the service lists them.
-QStringList serverNames(const QByteArray &token)
-{
-    QStringList names;
-    const Settled mine = readAs(token, QStringLiteral("servers"));
-    for (const QCborValue &server : mine.answer.value_or(QCborMap()).value(QStringLiteral("servers")).toArray())
-        names.append(server.toMap().value(QStringLiteral("name")).toString());
-    return names;
-}
-
 enum class Close { Confirm, Cancel, Escape };
 
 } // namespace
