@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Templates as T
 import Murvo
 
 // The floating action button: the screen's main action as a 56 px rounded square with one
 // icon, floating over the content at the bottom end. Read out by its tooltip, like an icon
-// button; Enter or Return presses it, like Space.
-T.AbstractButton {
+// button.
+ButtonBase {
     id: control
 
     property string iconName
@@ -13,19 +12,7 @@ T.AbstractButton {
 
     implicitWidth: 56
     implicitHeight: 56
-    hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
     Accessible.name: toolTip
-
-    Keys.onReturnPressed: event => control.pressByKey(event)
-    Keys.onEnterPressed: event => control.pressByKey(event)
-
-    function pressByKey(event) {
-        if (!enabled)
-            return
-        event.accepted = true
-        clicked()
-    }
 
     contentItem: Icon {
         name: control.iconName

@@ -2,7 +2,7 @@ import QtQuick
 import Murvo
 
 // The button of the main action of a screen.
-ButtonBase {
+PillButton {
     containerColor: Theme.primary
     labelColor: Theme.onPrimary
 }

@@ -1,36 +1,21 @@
 import QtQuick
-import QtQuick.Templates as T
 import Murvo
 
 // A round, borderless button showing one icon, as used in app bars and list rows. A screen
 // reader reads it as a button named by its tooltip; a button that shows no tooltip still sets
-// `accessibleName`, since an icon alone says nothing to a reader. Enter or Return presses it,
-// like Space.
-T.AbstractButton {
+// Accessible.name itself, since an icon alone says nothing to a reader.
+ButtonBase {
     id: control
 
     property string iconName
     property color iconColor: Theme.onSurfaceVariant
     // What the icon means, shown on hover and read out by assistive tools.
     property string toolTip
-    property string accessibleName: toolTip
 
     implicitWidth: 40
     implicitHeight: 40
     padding: 8
-    hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
-    Accessible.name: accessibleName
-
-    Keys.onReturnPressed: event => control.pressByKey(event)
-    Keys.onEnterPressed: event => control.pressByKey(event)
-
-    function pressByKey(event) {
-        if (!enabled)
-            return
-        event.accepted = true
-        clicked()
-    }
+    Accessible.name: toolTip
 
     contentItem: Icon {
         name: control.iconName

@@ -2,7 +2,7 @@ import QtQuick
 import Murvo
 
 // A secondary action next to a filled button.
-ButtonBase {
+PillButton {
     labelColor: Theme.primary
     borderColor: Theme.outline
 }

@@ -2,7 +2,7 @@ import QtQuick
 import Murvo
 
 // The least prominent action, text only.
-ButtonBase {
+PillButton {
     labelColor: Theme.primary
     leftPadding: 12
     rightPadding: 12
