@@ -35,8 +35,7 @@ Item {
             leading: LetterAvatar {
                 objectName: "memberAvatar"
                 letter: tile.avatarLetter
-                color: tile.online ? onlineGreen : Theme.primaryContainer
-                foreground: tile.online ? onlineGreenText : Theme.onPrimaryContainer
+                online: tile.online
             }
             onClicked: page.memberTapped(index)
         }
