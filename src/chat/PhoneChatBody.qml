@@ -21,22 +21,16 @@ Item {
         list: list
     }
 
-    Rectangle {
+    ErrorView {
         id: errorBanner
         objectName: "errorBanner"
         anchors { top: parent.top; left: parent.left; right: parent.right }
         visible: root.feed.error !== ""
-        height: visible ? errorText.implicitHeight + 24 : 0
-        color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.12)
-        PlainText {
-            id: errorText
-            objectName: "errorText"
-            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
-            text: root.feed.error
-            wrapMode: Text.Wrap
-            font: Typography.bodyMedium
-            color: Theme.onSurface
-        }
+        height: visible ? implicitHeight : 0
+        text: root.feed.error
+        tint: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.12)
+        horizontalPadding: 16
+        verticalPadding: 12
     }
 
     TextButton {

@@ -1,7 +1,7 @@
 // What a screen reader is told: the accessible tree of each screen of the shell (start gate,
-// sign-in, registration, the friends and profile sections in both layouts) and of the shared
-// controls (dialog, sheet, drop-down), read in-process the way the platform bridge reads it,
-// against the local service.
+// sign-in, registration, the friends and profile sections in both layouts), of the shared
+// controls (dialog, sheet, drop-down) and of every screen's failed load, read in-process the
+// way the platform bridge reads it, against the local service.
 
 #include <QCborArray>
 #include <QCborMap>
@@ -15,6 +15,8 @@
 #include "qml_scene.h"
 #include "screen_harness.h"
 #include "service_calls.h"
+#include "settings_scope.h"
+#include "tls_test_server.h"
 
 namespace {
 
@@ -107,6 +109,8 @@ private slots:
     void iconButtonNames();
     void listRowReadsAsOneItem();
     void messagesAreAnnounced();
+    void loadErrorsAreAlerts_data();
+    void loadErrorsAreAlerts();
 };
 
 void TestAccessibility::initTestCase()
@@ -433,6 +437,51 @@ void TestAccessibility::messagesAreAnnounced()
     // Its text is not read a second time.
     QCOMPARE(nodesNamed(nodes, QStringLiteral("Utente non trovato.")).size(), 1);
     QTRY_VERIFY(nodesFor(accessibleTree(app->window()), host).isEmpty());
+}
+
+void TestAccessibility::loadErrorsAreAlerts_data()
+{
+    QTest::addColumn<QByteArray>("view");
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QString>("reason");
+    const QByteArray signedIn = R"({"token":"tok-anna"})";
+    const QString refusal = QStringLiteral("Servizio in manutenzione.");
+    QTest::newRow("start, unreadable session") << QByteArray("Gate {}") << QByteArray(R"({"token":5})")
+                                                << QStringLiteral("Il token salvato non è un testo.");
+    QTest::newRow("threads") << QByteArray("ThreadsScreen {}") << signedIn << refusal;
+    QTest::newRow("friends") << QByteArray("FriendsScreen {}") << signedIn << refusal;
+    QTest::newRow("servers") << QByteArray("ServersScreen {}") << signedIn << refusal;
+    QTest::newRow("server") << QByteArray(R"(ServerScreen { serverId: 3; name: "Amici" })") << signedIn << refusal;
+    QTest::newRow("profile") << QByteArray("ProfileTab {}") << signedIn << refusal;
+    QTest::newRow("chat") << QByteArray(R"(ChatScreen { threadId: 5; title: "Chat" })") << signedIn << refusal;
+    QTest::newRow("channel") << QByteArray(R"(ServerChannelScreen { channelId: 7; name: "generale" })") << signedIn
+                             << refusal;
+}
+
+// A load that fails says why where the screen shows it, and a reader announces it as it shows:
+// an alert named by the reason, which is not read a second time as a label of its own.
+void TestAccessibility::loadErrorsAreAlerts()
+{
+    QFETCH(QByteArray, view);
+    QFETCH(QByteArray, session);
+    QFETCH(QString, reason);
+
+    SettingsScope settings;
+    TlsTestServer server;
+    server.setHandler([](const TestRequest &) {
+        return TestResponse::json(500, R"({"error":{"message":"Servizio in manutenzione."}})");
+    });
+    useTestServer(server);
+    m_home.writeSession(session);
+
+    QmlScene scene(view, phone);
+    QVERIFY(scene.ready());
+    QTRY_VERIFY(!nodesNamed(accessibleTree(&scene.window()), reason).isEmpty());
+    const QList<AccessibleNode> nodes = accessibleTree(&scene.window());
+    const QList<AccessibleNode> named = nodesNamed(nodes, reason);
+    QVERIFY2(named.size() == 1, qPrintable(dumpAccessibleTree(nodes)));
+    QVERIFY2(named.constFirst().role == QAccessible::AlertMessage, qPrintable(named.constFirst().describe()));
+    VERIFY_NO_PROBLEMS(nodes);
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -229,7 +229,7 @@ private slots:
         QTRY_VERIFY(app.findVisible(QStringLiteral("gateError")));
         QQuickItem *error = app.findVisible(QStringLiteral("gateError"));
         QVERIFY(visibleTextItem(error, QStringLiteral("Avvio non riuscito")));
-        QVERIFY(!textOf(app.findVisible(QStringLiteral("gateErrorText"))).isEmpty());
+        QVERIFY(!textOf(app.findVisible(QStringLiteral("gateError"))).isEmpty());
         QVERIFY(!app.findVisible(QStringLiteral("gateProgress")));
         QVERIFY(waitForRequestsToEnd());
         QCOMPARE(app.currentScreenType(), QStringLiteral("Gate"));
@@ -260,7 +260,7 @@ private slots:
         AppHarness app;
         QVERIFY(app.findVisible(QStringLiteral("gateProgress")));
         QTRY_VERIFY(app.findVisible(QStringLiteral("gateError")));
-        QCOMPARE(textOf(app.findVisible(QStringLiteral("gateErrorText"))), QStringLiteral("Lettura sessione bloccata."));
+        QCOMPARE(textOf(app.findVisible(QStringLiteral("gateError"))), QStringLiteral("Lettura sessione bloccata."));
         QVERIFY(!app.findVisible(QStringLiteral("gateProgress")));
 
         // The late read finds a token the service would accept; it must be ignored all the same.

@@ -65,15 +65,12 @@ Rectangle {
         }
     }
 
-    PlainText {
+    ErrorView {
         id: errorLine
-        objectName: "errorText"
+        objectName: "errorView"
         anchors { top: addRow.bottom; left: parent.left; right: parent.right; margins: 16 }
         visible: friendsState.errorText !== ""
-        wrapMode: Text.Wrap
         text: friendsState.errorText
-        font: Typography.bodyMedium
-        color: Theme.onSurface
     }
 
     Item {

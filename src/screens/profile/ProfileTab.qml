@@ -26,16 +26,25 @@ Rectangle {
     Item {
         anchors { top: bar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
 
+        // Until the user arrives: a line while the load is on its way, or why it failed.
         PlainText {
             objectName: "profileStatus"
-            visible: !profile.loaded
+            visible: !profile.loaded && profile.errorText === ""
             anchors.centerIn: parent
             width: parent.width - 40
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: profile.errorText !== "" ? profile.errorText : "Caricamento…"
+            text: "Caricamento…"
             font: Typography.bodyMedium
             color: Theme.onSurface
+        }
+        ErrorView {
+            objectName: "profileStatus"
+            visible: !profile.loaded && profile.errorText !== ""
+            anchors.centerIn: parent
+            width: parent.width - 40
+            text: profile.errorText
+            horizontalAlignment: Text.AlignHCenter
         }
 
         Column {

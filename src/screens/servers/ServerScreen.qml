@@ -65,16 +65,14 @@ Rectangle {
         id: body
         anchors { top: tabs.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
 
-        PlainText {
-            objectName: "errorText"
+        ErrorView {
+            objectName: "errorView"
             anchors.centerIn: parent
             width: parent.width - 48
             visible: serverState.errorText !== "" && !serverState.hasDetail
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             text: serverState.errorText
             font: Typography.bodyLarge
-            color: Theme.onSurface
+            horizontalAlignment: Text.AlignHCenter
         }
 
         ProgressCircle {

@@ -50,16 +50,14 @@ Rectangle {
             running: visible
         }
 
-        PlainText {
-            objectName: "errorText"
+        ErrorView {
+            objectName: "errorView"
             anchors.centerIn: parent
             width: parent.width - 48
             visible: !serversState.loading && serversState.errorText !== "" && body.empty
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
             text: serversState.errorText
             font: Typography.bodyLarge
-            color: Theme.onSurface
+            horizontalAlignment: Text.AlignHCenter
         }
 
         PlainText {

@@ -12,7 +12,7 @@ Rectangle {
         onPhaseChanged: {
             // The keyboard lands on "Riprova", so Enter or Space retries at once.
             if (phase === GateState.Failed)
-                retryButton.forceActiveFocus()
+                errorView.focusRetry()
             else if (phase === GateState.Login)
                 Navigation.replace(root, Navigation.loginScreen)
             else if (phase === GateState.Home)
@@ -27,41 +27,20 @@ Rectangle {
         visible: gate.phase === GateState.Reading || gate.phase === GateState.Verifying
     }
 
-    Column {
+    ErrorView {
+        id: errorView
         objectName: "gateError"
         visible: gate.phase === GateState.Failed
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 12
-
-        Icon {
-            anchors.horizontalCenter: parent.horizontalCenter
-            name: "warning_amber"
-            size: 56
-            color: Theme.error
-        }
-        PlainText {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: "Avvio non riuscito"
-            font: Typography.titleLarge
-            color: Theme.onSurface
-        }
-        PlainText {
-            objectName: "gateErrorText"
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: gate.errorText
-            font: Typography.bodySmall
-            color: Theme.onSurfaceVariant
-        }
-        FilledButton {
-            id: retryButton
-            objectName: "retryButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Riprova"
-            onClicked: gate.retry()
-        }
+        iconName: "warning_amber"
+        heading: "Avvio non riuscito"
+        text: gate.errorText
+        font: Typography.bodySmall
+        textColor: Theme.onSurfaceVariant
+        horizontalAlignment: Text.AlignHCenter
+        retryable: true
+        onRetry: gate.retry()
     }
 }

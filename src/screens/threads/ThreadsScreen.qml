@@ -61,27 +61,17 @@ Rectangle {
             running: visible
         }
 
-        Column {
+        ErrorView {
             objectName: "errorView"
             anchors.centerIn: parent
             width: parent.width - 48
             spacing: 16
             visible: !threadsState.loading && threadsState.errorText !== "" && body.empty
-            PlainText {
-                objectName: "errorText"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: threadsState.errorText
-                font: Typography.bodyLarge
-                color: Theme.onSurface
-            }
-            FilledButton {
-                objectName: "retryButton"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Riprova"
-                onClicked: threadsState.load()
-            }
+            text: threadsState.errorText
+            font: Typography.bodyLarge
+            horizontalAlignment: Text.AlignHCenter
+            retryable: true
+            onRetry: threadsState.load()
         }
 
         PlainText {
