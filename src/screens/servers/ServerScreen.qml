@@ -19,13 +19,9 @@ Rectangle {
         id: serverState
         serverId: root.serverId
         name: root.name
-        onInviteReady: code => root.openDialog(inviteDialog, { code: code })
+        onInviteReady: code => Dialogs.openFresh(inviteDialog, root, { code: code })
         onLeft: root.close()
-        onMemberSheetReady: (memberId, username) => {
-            const sheet = memberSheet.createObject(root, { memberId: memberId, username: username })
-            sheet.closed.connect(sheet.destroy)
-            sheet.open()
-        }
+        onMemberSheetReady: (memberId, username) => Dialogs.openFresh(memberSheet, root, { memberId: memberId, username: username })
     }
 
     // What a pull on either page does, for the keyboard.
@@ -47,7 +43,7 @@ Rectangle {
             objectName: "leaveButton"
             iconName: "exit_to_app"
             toolTip: "Esci"
-            onClicked: root.openDialog(leaveDialog, {})
+            onClicked: Dialogs.openFresh(leaveDialog, root)
         }
     }
 
@@ -110,7 +106,7 @@ Rectangle {
                     rows: serverState.channels
                     refreshing: serverState.loading
                     onRefresh: serverState.load()
-                    onNewChannel: root.openDialog(newChannelDialog, {})
+                    onNewChannel: Dialogs.openFresh(newChannelDialog, root)
                     onOpenChannel: (channelId, name) => Navigation.push(Navigation.channelScreen, { channelId: channelId, name: name })
                 }
                 MembersPage {
@@ -133,13 +129,6 @@ Rectangle {
         const index = root.T.StackView.index
         if (stack && index > 0)
             stack.pop(stack.get(index - 1))
-    }
-
-    // Each opening makes a new dialog, so a field always starts empty.
-    function openDialog(component, properties) {
-        const dialog = component.createObject(root, properties)
-        dialog.closed.connect(dialog.destroy)
-        dialog.open()
     }
 
     Component {

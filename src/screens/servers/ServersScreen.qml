@@ -33,7 +33,7 @@ Rectangle {
             objectName: "joinButton"
             iconName: "mail_outline"
             toolTip: "Entra con invito"
-            onClicked: root.openDialog(joinDialog)
+            onClicked: Dialogs.openFresh(joinDialog, root)
         }
     }
 
@@ -115,14 +115,7 @@ Rectangle {
         anchors.bottomMargin: Notices.shownHeight > 0 ? Notices.shownHeight + 32 : 16
         iconName: "add"
         toolTip: "Crea server"
-        onClicked: root.openDialog(createDialog)
-    }
-
-    // Each opening makes a new dialog, so its field always starts empty.
-    function openDialog(component) {
-        const dialog = component.createObject(root)
-        dialog.closed.connect(dialog.destroy)
-        dialog.open()
+        onClicked: Dialogs.openFresh(createDialog, root)
     }
 
     Component {

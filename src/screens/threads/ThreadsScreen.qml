@@ -44,7 +44,7 @@ Rectangle {
             objectName: "newGroupButton"
             iconName: "group_add"
             toolTip: "Nuovo gruppo"
-            onClicked: root.openDialog(groupDialog)
+            onClicked: Dialogs.openFresh(groupDialog, root)
         }
     }
 
@@ -132,14 +132,7 @@ Rectangle {
         anchors.bottomMargin: Notices.shownHeight > 0 ? Notices.shownHeight + 32 : 16
         iconName: "edit"
         toolTip: "Nuovo messaggio"
-        onClicked: root.openDialog(dmDialog)
-    }
-
-    // Each opening makes a new dialog, so its fields always start empty.
-    function openDialog(component) {
-        const dialog = component.createObject(root)
-        dialog.closed.connect(dialog.destroy)
-        dialog.open()
+        onClicked: Dialogs.openFresh(dmDialog, root)
     }
 
     Component {
