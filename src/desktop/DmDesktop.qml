@@ -15,29 +15,10 @@ Rectangle {
     // composer.
     readonly property real snackbarInset: 72
 
-    function openNewDm() {
-        usernameField.text = ""
-        newDmDialog.open()
-        usernameField.forceActiveFocus()
-    }
-
-    // Alt+Up / Alt+Down open the previous / next conversation of the column, as a click on its
-    // row does, and keep that row in sight.
-    function step(direction) {
-        const row = dm.selectAdjacent(direction)
-        if (row >= 0)
-            threadList.positionViewAtIndex(row, ListView.Contain)
-    }
-
-    Shortcut {
-        sequence: "Alt+Up"
-        enabled: root.visible
-        onActivated: root.step(-1)
-    }
-    Shortcut {
-        sequence: "Alt+Down"
-        enabled: root.visible
-        onActivated: root.step(1)
+    // Alt+Up / Alt+Down: the previous / next conversation of the column.
+    ColumnStepKeys {
+        list: threadList
+        selectAdjacent: direction => dm.selectAdjacent(direction)
     }
     // What the refresh button does.
     RefreshShortcut { onActivated: dm.load() }
@@ -79,7 +60,7 @@ Rectangle {
                 anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
                 iconName: "edit"
                 iconColor: Desk.muted
-                onClicked: root.openNewDm()
+                onClicked: Dialogs.openFresh(newDmDialog, root)
                 Binding { target: newButton.contentItem; property: "size"; value: 20 }
                 toolTip: "Nuovo"
             }
@@ -123,18 +104,9 @@ Rectangle {
                 Accessible.selectable: true
                 Accessible.selected: selected
 
-                background: Rectangle {
-                    color: tile.selected ? Desk.selected : "transparent"
-                    Rectangle {
-                        anchors.fill: parent
-                        color: Theme.onSurface
-                        opacity: tile.selected ? 0 : tile.pressed ? 0.08 : (tile.hovered || tile.visualFocus) ? 0.04 : 0
-                    }
-                    // Inside the row: the column clips what would stand outside it.
-                    Item {
-                        anchors { fill: parent; margins: 5 }
-                        FocusRing { visible: tile.visualFocus; controlRadius: 4 }
-                    }
+                background: DeskRowBackground {
+                    row: tile
+                    selected: tile.selected
                 }
                 contentItem: Item {
                     DeskAvatar {
@@ -209,19 +181,22 @@ Rectangle {
         }
     }
 
-    AppDialog {
+    Component {
         id: newDmDialog
-        objectName: "newDmDialog"
-        title: "Nuovo messaggio"
-        confirmText: "Apri"
-        // Enter in the field does not close this dialog.
-        enterAccepts: false
-        contentItem: FloatingTextField {
-            id: usernameField
-            objectName: "newDmUsername"
-            label: "Username esatto"
-            gapColor: Theme.surfaceContainerHigh
+        AppDialog {
+            objectName: "newDmDialog"
+            title: "Nuovo messaggio"
+            confirmText: "Apri"
+            // Enter in the field does not close this dialog.
+            enterAccepts: false
+            contentItem: FloatingTextField {
+                id: usernameField
+                objectName: "newDmUsername"
+                label: "Username esatto"
+                gapColor: Theme.surfaceContainerHigh
+                focus: true
+            }
+            onAccepted: dm.newDm(usernameField.text.trim())
         }
-        onAccepted: dm.newDm(usernameField.text.trim())
     }
 }

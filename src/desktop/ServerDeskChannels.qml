@@ -66,20 +66,12 @@ Rectangle {
                 Accessible.selectable: true
                 Accessible.selected: selected
 
-                background: Rectangle {
+                background: DeskRowBackground {
+                    row: tile
+                    selected: tile.selected
                     radius: 6
-                    color: tile.selected ? Desk.selected : "transparent"
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: parent.radius
-                        color: Theme.onSurface
-                        opacity: tile.selected ? 0 : tile.pressed ? 0.08 : (tile.hovered || tile.visualFocus) ? 0.04 : 0
-                    }
-                    // Inside the row: rows stand close together and the column clips.
-                    Item {
-                        anchors { fill: parent; margins: 5 }
-                        FocusRing { visible: tile.visualFocus; controlRadius: 1 }
-                    }
+                    // Rows stand close together: a ring with tighter corners.
+                    ringRadius: 1
                 }
                 contentItem: Item {
                     PlainText {

@@ -14,30 +14,17 @@ Rectangle {
     // composer.
     readonly property real snackbarInset: 72
 
-    // Alt+Up / Alt+Down open the previous / next channel of the column, as a click on its row
-    // does, and keep that row in sight.
-    function step(direction) {
-        const row = desk.selectAdjacentChannel(direction)
-        if (row >= 0)
-            channels.list.positionViewAtIndex(row, ListView.Contain)
-    }
-
-    Shortcut {
-        sequence: "Alt+Up"
-        enabled: root.visible
-        onActivated: root.step(-1)
-    }
-    Shortcut {
-        sequence: "Alt+Down"
-        enabled: root.visible
-        onActivated: root.step(1)
+    // Alt+Up / Alt+Down: the previous / next channel of the column.
+    ColumnStepKeys {
+        list: channels.list
+        selectAdjacent: direction => desk.selectAdjacentChannel(direction)
     }
 
     ServerDeskBar {
         id: bar
         width: parent.width
         desktop: desk
-        onCreateRequested: root.openCreateDialog()
+        onCreateRequested: Dialogs.openFresh(createDialog, root)
     }
 
     Item {
@@ -110,13 +97,6 @@ Rectangle {
             height: parent.height
             desktop: desk
         }
-    }
-
-    // Each opening makes a new dialog, so its field always starts empty.
-    function openCreateDialog() {
-        const dialog = createDialog.createObject(root)
-        dialog.closed.connect(dialog.destroy)
-        dialog.open()
     }
 
     Component {
