@@ -49,7 +49,7 @@ Item {
         feed: root.feed
     }
 
-    Composer {
+    PhoneComposer {
         id: composer
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         feed: root.feed

@@ -108,11 +108,10 @@ Rectangle {
         bottomSpace: 8
     }
 
-    Composer {
+    PaneComposer {
         id: composer
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         feed: feed
-        look: MessageRow.Pane
         hint: "Scrivi in " + pane.title + "\u2026"
     }
 }
