@@ -183,20 +183,9 @@ Rectangle {
 
     Component {
         id: newDmDialog
-        AppDialog {
-            objectName: "newDmDialog"
-            title: "Nuovo messaggio"
-            confirmText: "Apri"
-            // Enter in the field does not close this dialog.
-            enterAccepts: false
-            contentItem: FloatingTextField {
-                id: usernameField
-                objectName: "newDmUsername"
-                label: "Username esatto"
-                gapColor: Theme.surfaceContainerHigh
-                focus: true
-            }
-            onAccepted: dm.newDm(usernameField.text.trim())
+        NewDmDialog {
+            fieldName: "newDmUsername"
+            onUsernameChosen: username => dm.newDm(username)
         }
     }
 }

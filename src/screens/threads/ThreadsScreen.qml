@@ -137,22 +137,11 @@ Rectangle {
 
     Component {
         id: dmDialog
-        AppDialog {
-            objectName: "newDmDialog"
-            title: "Nuovo messaggio"
-            confirmText: "Apri"
-            // Enter in the field does not close this dialog.
-            enterAccepts: false
-            contentItem: FloatingTextField {
-                id: usernameField
-                objectName: "dmUsernameField"
-                label: "Username esatto"
-                placeholderText: "mario_rossi"
-                gapColor: Theme.surfaceContainerHigh
-                inputMethodHints: Qt.ImhNoAutoUppercase
-                focus: true
-            }
-            onAccepted: threadsState.newDm(usernameField.text.trim())
+        NewDmDialog {
+            fieldName: "dmUsernameField"
+            placeholderText: "mario_rossi"
+            inputMethodHints: Qt.ImhNoAutoUppercase
+            onUsernameChosen: username => threadsState.newDm(username)
         }
     }
 
