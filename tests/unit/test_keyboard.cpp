@@ -116,6 +116,8 @@ private slots:
     void dialogAnswersEnterAndEscape_data();
     void dialogAnswersEnterAndEscape();
     void newMessageDialogKeepsEnter();
+    void enterPressesEveryKindOfControl_data();
+    void enterPressesEveryKindOfControl();
     void dropDownFromTheKeyboard();
     void sheetKeepsTabAndClosesOnEscape();
     void focusRingOnlyFromTheKeyboard_data();
@@ -332,6 +334,49 @@ void TestKeyboard::newMessageDialogKeepsEnter()
 // The drop-down from the keyboard alone: Tab reaches it with the ring, Space opens its menu,
 // the arrows move a ring over the items, Escape closes the menu with nothing chosen, Enter
 // chooses.
+void TestKeyboard::enterPressesEveryKindOfControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("presses");
+    for (const char *control : {"filledButton", "iconButton", "fab", "tile", "tab", "destination", "chip"}) {
+        QTest::addRow("%s, Return", control) << QString::fromLatin1(control) << int(Qt::Key_Return) << 1;
+        QTest::addRow("%s, keypad Enter", control) << QString::fromLatin1(control) << int(Qt::Key_Enter) << 1;
+    }
+    QTest::newRow("tile that opens nothing") << "plainTile" << int(Qt::Key_Return) << 0;
+}
+
+// Enter and Return press the control that has the keyboard, as Space does, whatever template
+// it is built on (button, list tile, tab, chip); a tile that opens nothing is not pressed.
+void TestKeyboard::enterPressesEveryKindOfControl()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(int, presses);
+
+    QmlScene scene(R"qml(Column {
+        id: root
+        width: 420; height: 700
+        property int presses: 0
+        FilledButton { objectName: "filledButton"; text: "Crea"; onClicked: root.presses++ }
+        IconButton { objectName: "iconButton"; iconName: "refresh"; toolTip: "Aggiorna"; onClicked: root.presses++ }
+        Fab { objectName: "fab"; iconName: "edit"; toolTip: "Nuovo"; onClicked: root.presses++ }
+        ListTile { objectName: "tile"; width: 420; title: "@bruno"; onClicked: root.presses++ }
+        ListTile { objectName: "plainTile"; width: 420; title: "@carla"; interactive: false; onClicked: root.presses++ }
+        PrimaryTab { objectName: "tab"; text: "Membri"; onClicked: root.presses++ }
+        NavDestination { objectName: "destination"; label: "Server"; iconName: "dns"; onClicked: root.presses++ }
+        ChoiceChip { objectName: "chip"; text: "Amici"; onClicked: root.presses++ }
+    })qml", {420, 700});
+    QVERIFY(scene.ready());
+    QVERIFY(activate(&scene.window()));
+    QQuickItem *item = scene.find(control);
+    QVERIFY(item);
+    item->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(item->hasActiveFocus());
+    QTest::keyClick(&scene.window(), Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(scene.root()->property("presses").toInt(), presses);
+}
+
 void TestKeyboard::dropDownFromTheKeyboard()
 {
     QmlScene scene(R"qml(Column {

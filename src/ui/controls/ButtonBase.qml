@@ -10,13 +10,9 @@ T.AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
 
-    Keys.onReturnPressed: event => control.pressByKey(event)
-    Keys.onEnterPressed: event => control.pressByKey(event)
-
-    function pressByKey(event) {
-        if (!enabled)
-            return
-        event.accepted = true
-        clicked()
+    Keys.forwardTo: [enterKeyPress]
+    EnterKeyPress {
+        id: enterKeyPress
+        button: control
     }
 }

@@ -36,14 +36,10 @@ T.RadioButton {
     // A reader's "toggle" would flip `checked` behind the owner's back: it taps the chip instead.
     Accessible.onToggleAction: if (enabled) clicked()
 
-    Keys.onReturnPressed: event => control.pressByKey(event)
-    Keys.onEnterPressed: event => control.pressByKey(event)
-
-    function pressByKey(event) {
-        if (!enabled)
-            return
-        event.accepted = true
-        clicked()
+    Keys.forwardTo: [enterKeyPress]
+    EnterKeyPress {
+        id: enterKeyPress
+        button: control
     }
 
     contentItem: Row {

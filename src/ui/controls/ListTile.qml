@@ -34,15 +34,7 @@ T.ItemDelegate {
             Accessible.pressAction.connect(() => { if (enabled) clicked() })
     }
 
-    Keys.onReturnPressed: event => control.pressByKey(event)
-    Keys.onEnterPressed: event => control.pressByKey(event)
-
-    function pressByKey(event) {
-        if (!enabled || !interactive)
-            return
-        event.accepted = true
-        clicked()
-    }
+    Keys.forwardTo: [enterKeyPress]
 
     contentItem: Item {
         Row {
@@ -95,6 +87,13 @@ T.ItemDelegate {
     }
 
     background: Item {
+        // Here rather than in the tile itself, whose children become its trailing controls.
+        EnterKeyPress {
+            id: enterKeyPress
+            button: control
+            pressable: control.interactive
+        }
+
         Rectangle {
             anchors.fill: parent
             color: Theme.onSurface

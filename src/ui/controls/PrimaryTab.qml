@@ -22,14 +22,10 @@ T.TabButton {
     Accessible.onPressAction: if (enabled) clicked()
     Accessible.name: text
 
-    Keys.onReturnPressed: event => control.pressByKey(event)
-    Keys.onEnterPressed: event => control.pressByKey(event)
-
-    function pressByKey(event) {
-        if (!enabled)
-            return
-        event.accepted = true
-        clicked()
+    Keys.forwardTo: [enterKeyPress]
+    EnterKeyPress {
+        id: enterKeyPress
+        button: control
     }
 
     contentItem: Item {
