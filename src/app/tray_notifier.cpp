@@ -24,7 +24,8 @@ void TrayNotifier::notify(QWindow *window, const Arrival &arrival)
     m_window = window;
     m_shown = arrival.conversation;
     m_tray->show();
-    // Windows draws the balloon from plain strings: nothing in them is read as markup.
+    // Windows draws the balloon from plain strings, and where Qt draws it itself its labels are
+    // plain text: nothing in them is read as markup.
     m_tray->showMessage(title(arrival), firstLine(arrival.text), QSystemTrayIcon::NoIcon);
 }
 
