@@ -290,7 +290,7 @@ QCoro::Task<> MessageFeed::pollOnce()
         return nothingToDo();
     const ConversationCalls calls = m_conversation->calls();
     QPointer<const MessageListModel> shown = m_messages;
-    const int pageLimit = m_gapPageLimit;
+    const int pageLimit = AppSettings::instance().pollGapPages;
     // A failed poll is not reported, also when a page back failed: showing only what came
     // before the failure would leave the gap for good, while the next tick closes it.
     return m_ops.read(

@@ -70,11 +70,6 @@ public:
     QString error() const { return m_error; }
     QString draft() const { return m_draft; }
     void setDraft(const QString &draft);
-    // How many older pages one poll fetches at most to close the gap after a burst; past
-    // them it shows what it fetched, so one poll costs a bounded amount however long the
-    // view went without polling.
-    int gapPageLimit() const { return m_gapPageLimit; }
-    void setGapPageLimit(int pages) { m_gapPageLimit = pages; }
 
     // The first load and the poll timer; called by the view once it is shown (QML does it
     // on completion).
@@ -139,7 +134,6 @@ private:
     // that fills a list whose full load failed brings history, not arrivals.
     bool m_pollsBringNews = false;
     QString m_announced; // the conversation whose arrivals were announced, if any
-    int m_gapPageLimit = 20;
     // Full loads, whose runner's busy flag is `loading`, apart from everything else.
     OperationRunner m_loads{this};
     OperationRunner m_ops{this};

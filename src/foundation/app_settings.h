@@ -16,6 +16,10 @@ struct AppSettings
     std::chrono::milliseconds attemptTimeout{15000};   // one request attempt
     std::chrono::milliseconds tokenReadTimeout{10000}; // reading the stored session at start
     std::chrono::milliseconds pollInterval{5000};      // open conversations look for news
+    // How many older pages one poll fetches at most to close the gap after a burst; past them
+    // it shows what it fetched, so one poll costs a bounded amount however long the view went
+    // without polling.
+    int pollGapPages = 20;
 
     // An answer longer than this is not read on; no answer of the service comes near it.
     qint64 maxAnswerBytes = 16 * 1024 * 1024;

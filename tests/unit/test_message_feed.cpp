@@ -374,8 +374,9 @@ private slots:
         QFETCH(int, shown);
         const Place place = fresh(kind, 3);
         Screen screen = openScreen(place, false);
+        const SettingsScope settings;
         if (pageLimit > 0)
-            screen.feed->setGapPageLimit(pageLimit);
+            AppSettings::instance().pollGapPages = pageLimit;
         QCoro::waitFor(screen.feed->fullLoad());
         const QList<qint64> before = idsOf(screen.model());
         QCOMPARE(before.size(), 3);
