@@ -1,11 +1,14 @@
 #include "bench_support.h"
 
+#include <QDateTime>
 #include <QDir>
 
 #include "db/database.h"
 #include "http/api_error.h"
+#include "store/channels.h"
 #include "store/direct_messages.h"
 #include "store/presence.h"
+#include "store/servers.h"
 
 SeededThread seedThread(const QString &dataDir, const QByteArray &annaToken, int messages)
 {
@@ -51,5 +54,45 @@ SeededThread seedThread(const QString &dataDir, const QByteArray &annaToken, int
                 threads.send(author, seeded.threadId, bodies.at((sent * 13 + run) % bodies.size()));
         }
     });
+    return seeded;
+}
+
+SeededServer seedServer(const QString &dataDir, int members, int categories, int channels)
+{
+    Database db(QDir(dataDir).filePath(QStringLiteral("murvo.sqlite")));
+    Servers servers(db);
+    Channels channelStore(db);
+    SqlStatement owner = db.statement(QStringLiteral("SELECT id FROM users WHERE username = 'anna'"));
+    owner.exec();
+    const qint64 anna = owner.next() ? owner.value(0).toLongLong() : 0;
+
+    SeededServer seeded;
+    seeded.serverId = servers.create(anna, QStringLiteral("Grande comunità"));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    db.write([&] {
+        for (int i = 1; i <= members; ++i) {
+            const bool online = i % 3 == 0;
+            SqlStatement user = db.statement(QStringLiteral(
+                "INSERT INTO users (username, email, password_hash, created_at, last_seen) VALUES (?, ?, '-', ?, ?)"));
+            user.bind(QStringLiteral("membro%1").arg(i, 4, 10, QLatin1Char('0')))
+                .bind(QStringLiteral("membro%1@murvo.local").arg(i))
+                .bind(now)
+                .bind(online ? QVariant(now) : QVariant())
+                .exec();
+            SqlStatement member = db.statement(
+                QStringLiteral("INSERT INTO server_members (server_id, user_id, joined_at) VALUES (?, ?, ?)"));
+            member.bind(seeded.serverId).bind(user.lastInsertId()).bind(now).exec();
+            seeded.online += online ? 1 : 0;
+        }
+    });
+    seeded.members = members;
+    for (int c = 0; c < categories; ++c) {
+        const qint64 category = servers.addCategory(anna, seeded.serverId, QStringLiteral("Categoria %1").arg(c + 1));
+        for (int n = c; n < channels; n += categories) {
+            channelStore.create(anna, seeded.serverId, QStringLiteral("canale-%1").arg(n + 1),
+                                {category, QStringLiteral("Di cosa si parla nel canale %1").arg(n + 1)});
+            ++seeded.channels;
+        }
+    }
     return seeded;
 }

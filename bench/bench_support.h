@@ -24,6 +24,20 @@ struct SeededThread
 // transaction through the service's own store (posting them one by one would take minutes).
 SeededThread seedThread(const QString &dataDir, const QByteArray &annaToken, int messages);
 
+struct SeededServer
+{
+    qint64 serverId = 0;
+    int members = 0; // besides anna, its owner
+    int online = 0;
+    int channels = 0;
+};
+
+// A server of anna's with `members` other members (every third of them online), `categories`
+// categories and `channels` channels spread over them, through the service's own store and
+// database (the members are written straight into it: registering them would hash a password
+// each).
+SeededServer seedServer(const QString &dataDir, int members, int categories, int channels);
+
 inline double percentile(QList<double> values, double p)
 {
     if (values.isEmpty())
