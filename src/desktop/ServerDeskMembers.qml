@@ -52,32 +52,37 @@ Rectangle {
         }
     }
 
-    Flickable {
+    // Only the rows in sight (and a few around them) exist: a server may have thousands of
+    // members.
+    ListView {
         objectName: "memberList"
         anchors.fill: parent
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        contentHeight: groups.height + 8
+        model: column.desktop.memberRows
+        footer: Item { height: 8 }
 
-        Column {
-            id: groups
-            width: parent.width
+        delegate: Item {
+            id: row
+            required property string kind
+            required property string group
+            required property string label
+            required property string username
+            readonly property bool heading: kind === "heading"
+            width: ListView.view ? ListView.view.width : 0
+            height: heading ? headingText.implicitHeight : member.height
 
             Heading {
-                objectName: "onlineHeading"
-                text: ("Online \u2014 " + column.desktop.online.count).toUpperCase()
+                id: headingText
+                objectName: row.heading ? row.group + "Heading" : ""
+                visible: row.heading
+                text: row.heading ? row.label : ""
             }
-            Repeater {
-                model: column.desktop.online
-                delegate: Member { status: "Online" }
-            }
-            Heading {
-                objectName: "offlineHeading"
-                text: ("Offline \u2014 " + column.desktop.offline.count).toUpperCase()
-            }
-            Repeater {
-                model: column.desktop.offline
-                delegate: Member { status: "Offline" }
+            Member {
+                id: member
+                visible: !row.heading
+                username: row.username
+                status: row.group === "online" ? "Online" : "Offline"
             }
         }
     }

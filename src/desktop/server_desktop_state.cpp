@@ -20,6 +20,39 @@ RecordListModel *makeMemberModel(QObject *parent)
         parent);
 }
 
+RecordListModel *makeMemberRowModel(QObject *parent)
+{
+    const auto text = [](const char *key) {
+        return [key](const QCborValue &row) { return QVariant(records::text(row, QString::fromLatin1(key))); };
+    };
+    return new RecordListModel({{"kind", text("kind")},
+                                {"key", text("key")},
+                                {"group", text("group")},
+                                {"label", text("label")},
+                                {"username", text("username")}},
+                               [](const QCborValue &row) { return QVariant(records::text(row, u"key")); }, parent);
+}
+
+// One group of the member column: its heading with the count, then its members. Members are
+// keyed by their place in the group, which a reload keeps for everyone above a change.
+void appendGroup(QCborArray &rows, const QString &group, const QString &title, const QCborArray &members)
+{
+    QCborMap heading;
+    heading.insert(QStringLiteral("kind"), QStringLiteral("heading"));
+    heading.insert(QStringLiteral("key"), QStringLiteral("h-") + group);
+    heading.insert(QStringLiteral("group"), group);
+    heading.insert(QStringLiteral("label"), QStringLiteral("%1 \u2014 %2").arg(title).arg(members.size()).toUpper());
+    rows.append(heading);
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        QCborMap member;
+        member.insert(QStringLiteral("kind"), QStringLiteral("member"));
+        member.insert(QStringLiteral("key"), QStringLiteral("m-%1-%2").arg(group).arg(i));
+        member.insert(QStringLiteral("group"), group);
+        member.insert(QStringLiteral("username"), records::text(members.at(i), u"username"));
+        rows.append(member);
+    }
+}
+
 } // namespace
 
 // Which properties changed in one update; their signals go out together once every field holds
@@ -41,6 +74,7 @@ ServerDesktopState::ServerDesktopState(QObject *parent)
     , m_channels(makeChannelRowModel(this))
     , m_online(makeMemberModel(this))
     , m_offline(makeMemberModel(this))
+    , m_memberRows(makeMemberRowModel(this))
     , m_pane(new ChatPaneSlot(this))
 {
 }
@@ -168,6 +202,10 @@ void ServerDesktopState::applyServer(const QCborValue &detail, const QCborArray 
     setDetail(detail, changes);
     m_online->replace(online);
     m_offline->replace(offline);
+    QCborArray rows;
+    appendGroup(rows, QStringLiteral("online"), QStringLiteral("Online"), online);
+    appendGroup(rows, QStringLiteral("offline"), QStringLiteral("Offline"), offline);
+    m_memberRows->replace(rows);
     setChannel(kept ? kept : first, changes);
     updatePane();
     emitChanges(changes);

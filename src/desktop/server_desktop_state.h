@@ -39,6 +39,10 @@ class ServerDesktopState : public QObject, public QQmlParserStatus
     // The members, in the service's order, split by presence. Roles: username.
     Q_PROPERTY(RecordListModel *online READ online CONSTANT)
     Q_PROPERTY(RecordListModel *offline READ offline CONSTANT)
+    // The member column's rows, as it shows them: the "Online" heading, the online members, the
+    // "Offline" heading, the offline members. Roles: kind ("heading" or "member"), key, group
+    // ("online" or "offline"), label (a heading's text), username.
+    Q_PROPERTY(RecordListModel *memberRows READ memberRows CONSTANT)
     Q_PROPERTY(bool hasSelectedChannel READ hasSelectedChannel NOTIFY selectedChannelChanged)
     Q_PROPERTY(qint64 selectedChannel READ selectedChannel NOTIFY selectedChannelChanged) // 0 without one
     // The pane of the selected channel, keyed "ch-<id>"; empty while the selected channel is not
@@ -56,6 +60,7 @@ public:
     RecordListModel *channels() const { return m_channels; }
     RecordListModel *online() const { return m_online; }
     RecordListModel *offline() const { return m_offline; }
+    RecordListModel *memberRows() const { return m_memberRows; }
     bool hasSelectedChannel() const { return m_channel.has_value(); }
     qint64 selectedChannel() const { return m_channel.value_or(0); }
     ChatPaneSlot *pane() const { return m_pane; }
@@ -101,6 +106,7 @@ private:
     RecordListModel *m_channels;
     RecordListModel *m_online;
     RecordListModel *m_offline;
+    RecordListModel *m_memberRows;
     ChatPaneSlot *m_pane;
     OperationRunner m_loads{this};
     OperationRunner m_actions{this};

@@ -131,7 +131,8 @@ private:
         if (!m_scene->ready() || !state())
             return false;
         for (QAbstractItemModel *model : std::initializer_list<QAbstractItemModel *>{
-                 state()->servers(), state()->channels(), state()->online(), state()->offline(), state()->pane()})
+                 state()->servers(), state()->channels(), state()->online(), state()->offline(), state()->memberRows(),
+                 state()->pane()})
             m_testers.push_back(std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
         return true;
     }
@@ -483,6 +484,36 @@ private slots:
         QVERIFY(!pane());
         QCOMPARE(textOf(m_scene->findVisible(QStringLiteral("noChannel"))), QStringLiteral("Seleziona un canale"));
         QTRY_COMPARE(textOf(m_scene->findVisible(QStringLiteral("offlineHeading"))), QStringLiteral("OFFLINE — 0"));
+    }
+
+    // A server of many members costs the column only the rows in sight (and a few around
+    // them); scrolling to its end shows the last member under the offline heading.
+    void memberColumnBuildsOnlyRowsInSight()
+    {
+        ScriptedService &service = scripted();
+        service.answer("auth/me", R"({"user":{"username":"anna"}})");
+        service.answer("servers", R"({"servers":[{"id":1,"name":"Uno"}]})");
+        service.answer("servers/1", R"({"channels":[{"id":11,"name":"regole","category_id":null}]})");
+        // Built from plain literals: moc loses its way in raw strings with unbalanced braces.
+        QByteArrayList members;
+        for (int i = 0; i < 600; ++i) {
+            members.append("{\"id\":" + QByteArray::number(100 + i) + ",\"username\":\"m" + QByteArray::number(i)
+                           + "\",\"online\":" + (i < 200 ? "1" : "0") + "}");
+        }
+        service.answer("servers/1/members", "{\"members\":[" + members.join(',') + "]}");
+
+        QVERIFY(showDesktop());
+        QTRY_COMPARE(textOf(m_scene->findVisible(QStringLiteral("onlineHeading"))), QStringLiteral("ONLINE — 200"));
+        QCOMPARE(state()->online()->rowCount() + state()->offline()->rowCount(), 600);
+        const qsizetype built = m_scene->findAll(QStringLiteral("memberRow")).size();
+        QVERIFY2(built < 100, qPrintable(QString::number(built)));
+
+        QQuickItem *list = m_scene->findVisible(QStringLiteral("memberList"));
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(texts(shown({QStringLiteral("memberName")})).endsWith(QStringLiteral("@m599")));
+        list->setProperty("contentY", list->property("contentY").toReal() - 400 * 42);
+        QTRY_COMPARE(textOf(m_scene->findVisible(QStringLiteral("offlineHeading"))), QStringLiteral("OFFLINE — 400"));
     }
 
     // A reload keeps the selected channel and its pane while the channel is still there (its
