@@ -2,6 +2,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include "db/database.h"
 #include "http/api_error.h"
@@ -9,6 +13,55 @@
 #include "store/direct_messages.h"
 #include "store/presence.h"
 #include "store/servers.h"
+
+void useOffscreenSoftwareScene()
+{
+    qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int countFromEnvironment(const char *name, int fallback)
+{
+    const int value = qEnvironmentVariableIntValue(name);
+    return value > 0 ? value : fallback;
+}
+
+QObject *childOfClass(QObject *root, const char *className)
+{
+    for (QObject *child : root->children()) {
+        if (QString::fromLatin1(child->metaObject()->className()) == QLatin1String(className))
+            return child;
+    }
+    return nullptr;
+}
+
+bool nextFrame(QQuickWindow &window)
+{
+    bool shown = false;
+    const QMetaObject::Connection once = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { shown = true; });
+    const bool came = QTest::qWaitFor([&] { return shown; }, 1000);
+    QObject::disconnect(once);
+    return came;
+}
+
+QList<double> scrollToEdge(QQuickWindow &window, QQuickItem *list, bool up)
+{
+    QList<double> ms;
+    QElapsedTimer clock;
+    for (int guard = 0; guard < 100000; ++guard) {
+        if (list->property(up ? "atYBeginning" : "atYEnd").toBool())
+            break;
+        const qreal y = list->property("contentY").toReal();
+        const qreal origin = list->property("originY").toReal();
+        const qreal end = origin + list->property("contentHeight").toReal() - list->height();
+        clock.start();
+        list->setProperty("contentY", up ? std::max(origin, y - 240) : std::min(end, y + 240));
+        (void)nextFrame(window);
+        ms.append(clock.nsecsElapsed() / 1e6);
+    }
+    return ms;
+}
 
 SeededThread seedThread(const QString &dataDir, const QByteArray &annaToken, int messages)
 {

@@ -14,6 +14,28 @@
 
 #include <sys/resource.h>
 
+class QObject;
+class QQuickItem;
+class QQuickWindow;
+
+// The view benchmarks draw offscreen with the software scene graph unless told otherwise; call
+// before the application object is made.
+void useOffscreenSoftwareScene();
+
+// A positive whole number from the environment, or fallback.
+int countFromEnvironment(const char *name, int fallback);
+
+// The first direct child of root whose class is className (a view's state object), or nothing.
+QObject *childOfClass(QObject *root, const char *className);
+
+// Waits for the next frame the window shows; false when none came within a second.
+bool nextFrame(QQuickWindow &window);
+
+// Scrolls a list view 240 px a frame (two wheel notches) up to its start or down to its end;
+// each figure is the time from moving the list to the frame that shows it (a frame that never
+// comes counts its full wait of a second).
+QList<double> scrollToEdge(QQuickWindow &window, QQuickItem *list, bool up);
+
 struct SeededThread
 {
     QByteArray token; // anna's

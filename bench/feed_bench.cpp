@@ -22,12 +22,9 @@ Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenSoftwareScene();
     QGuiApplication app(argc, argv);
-    const int total = qEnvironmentVariableIntValue("MURVO_BENCH_MESSAGES") > 0
-                          ? qEnvironmentVariableIntValue("MURVO_BENCH_MESSAGES") : 10000;
+    const int total = countFromEnvironment("MURVO_BENCH_MESSAGES", 10000);
 
     TemporarySessionHome home;
     LocalService service;
@@ -96,29 +93,12 @@ int main(int argc, char **argv)
 
     // Scrolling: a step of 240 px per frame (two wheel notches) from the end to the start and
     // back; each figure is the time from moving the view to the frame that shows it.
-    QList<double> scrollMs;
-    const auto scroll = [&](bool up) {
-        for (int guard = 0; guard < 100000; ++guard) {
-            if (list->property(up ? "atYBeginning" : "atYEnd").toBool())
-                break;
-            const qreal y = list->property("contentY").toReal();
-            const qreal origin = list->property("originY").toReal();
-            const qreal end = origin + list->property("contentHeight").toReal() - list->height();
-            waitingForFrame = false;
-            clock.start();
-            list->setProperty("contentY", up ? std::max(origin, y - 240) : std::min(end, y + 240));
-            bool shown = false;
-            QMetaObject::Connection once = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { shown = true; });
-            (void)QTest::qWaitFor([&] { return shown; }, 1000); // a frame that never comes counts its full wait
-            QObject::disconnect(once);
-            scrollMs.append(clock.nsecsElapsed() / 1e6);
-        }
-    };
+    waitingForFrame = false; // the prepends are over: their frame counter stays out of the way
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     QTest::qWait(50);
-    scroll(true);
+    QList<double> scrollMs = scrollToEdge(window, list, true);
     const qsizetype upFrames = scrollMs.size();
-    scroll(false);
+    scrollMs += scrollToEdge(window, list, false);
     printFigures("scroll frames (both ways)", scrollMs);
     std::printf("scroll frames up %lld, down %lld\n", (long long)upFrames, (long long)(scrollMs.size() - upFrames));
 

@@ -63,15 +63,6 @@ struct Watched
     QList<QAbstractItemModel *> models; // the workspace's own lists besides the pane's messages
 };
 
-QObject *childOfClass(QObject *root, const char *className)
-{
-    for (QObject *child : root->children()) {
-        if (QString::fromLatin1(child->metaObject()->className()) == QLatin1String(className))
-            return child;
-    }
-    return nullptr;
-}
-
 // The workspace's pane once its first load is done, or nothing.
 QObject *loadedFeed(QmlScene &scene)
 {
@@ -122,12 +113,9 @@ void measure(const char *what, QmlScene &scene, const Watched &watched, int seco
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenSoftwareScene();
     QGuiApplication app(argc, argv);
-    const int seconds = qEnvironmentVariableIntValue("MURVO_BENCH_SECONDS") > 0
-                            ? qEnvironmentVariableIntValue("MURVO_BENCH_SECONDS") : 60;
+    const int seconds = countFromEnvironment("MURVO_BENCH_SECONDS", 60);
 
     TemporarySessionHome home;
     LocalService service;

@@ -22,44 +22,11 @@ Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
 namespace {
 
-QObject *childOfClass(QObject *root, const char *className)
-{
-    for (QObject *child : root->children()) {
-        if (QString::fromLatin1(child->metaObject()->className()) == QLatin1String(className))
-            return child;
-    }
-    return nullptr;
-}
-
-// Waits for the next frame the window shows; false when none came within a second.
-bool nextFrame(QQuickWindow &window)
-{
-    bool shown = false;
-    const QMetaObject::Connection once = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { shown = true; });
-    const bool came = QTest::qWaitFor([&] { return shown; }, 1000);
-    QObject::disconnect(once);
-    return came;
-}
-
-// A step of 240 px per frame from the top of a list to its end and back; each figure is the
-// time from moving the list to the frame that shows it.
+// Down to the end of a list and back up to its start.
 QList<double> scrollThrough(QQuickWindow &window, QQuickItem *list)
 {
-    QList<double> ms;
-    QElapsedTimer clock;
-    for (bool down : {true, false}) {
-        for (int guard = 0; guard < 100000; ++guard) {
-            if (list->property(down ? "atYEnd" : "atYBeginning").toBool())
-                break;
-            const qreal y = list->property("contentY").toReal();
-            const qreal origin = list->property("originY").toReal();
-            const qreal end = origin + list->property("contentHeight").toReal() - list->height();
-            clock.start();
-            list->setProperty("contentY", down ? std::min(end, y + 240) : std::max(origin, y - 240));
-            (void)nextFrame(window); // a frame that never comes counts its full wait
-            ms.append(clock.nsecsElapsed() / 1e6);
-        }
-    }
+    QList<double> ms = scrollToEdge(window, list, false); // first down: the operands of + are unsequenced
+    ms += scrollToEdge(window, list, true);
     return ms;
 }
 
@@ -67,12 +34,9 @@ QList<double> scrollThrough(QQuickWindow &window, QQuickItem *list)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenSoftwareScene();
     QGuiApplication app(argc, argv);
-    const int members = qEnvironmentVariableIntValue("MURVO_BENCH_MEMBERS") > 0
-                            ? qEnvironmentVariableIntValue("MURVO_BENCH_MEMBERS") : 2000;
+    const int members = countFromEnvironment("MURVO_BENCH_MEMBERS", 2000);
     const int taps = 7;
 
     TemporarySessionHome home;
@@ -96,11 +60,10 @@ int main(int argc, char **argv)
         QQuickWindow &window = scene.window();
         QObject *state = childOfClass(scene.root(), "ServerDesktopState");
         auto *channels = state->property("channels").value<QAbstractItemModel *>();
-        auto *online = state->property("online").value<QAbstractItemModel *>();
-        auto *offline = state->property("offline").value<QAbstractItemModel *>();
+        auto *memberRows = state->property("memberRows").value<QAbstractItemModel *>();
         const auto complete = [&] {
             return state->property("hasDetail").toBool() && channels->rowCount() > 0
-                   && online->rowCount() + offline->rowCount() == server.members + 1;
+                   && memberRows->rowCount() == 2 + server.members + 1;
         };
         if (!QTest::qWaitFor(complete, 60000)) {
             std::printf("the server never showed whole\n");
