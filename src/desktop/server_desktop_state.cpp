@@ -13,13 +13,6 @@
 
 namespace {
 
-RecordListModel *makeMemberModel(QObject *parent)
-{
-    return new RecordListModel(
-        {{"username", [](const QCborValue &member) { return QVariant(records::text(member, u"username")); }}},
-        parent);
-}
-
 RecordListModel *makeMemberRowModel(QObject *parent)
 {
     const auto text = [](const char *key) {
@@ -72,8 +65,6 @@ ServerDesktopState::ServerDesktopState(QObject *parent)
           },
           records::idVariant, this))
     , m_channels(makeChannelRowModel(this))
-    , m_online(makeMemberModel(this))
-    , m_offline(makeMemberModel(this))
     , m_memberRows(makeMemberRowModel(this))
     , m_pane(new ChatPaneSlot(this))
 {
@@ -200,8 +191,6 @@ void ServerDesktopState::applyServer(const QCborValue &detail, const QCborArray 
 
     Changes changes;
     setDetail(detail, changes);
-    m_online->replace(online);
-    m_offline->replace(offline);
     QCborArray rows;
     appendGroup(rows, QStringLiteral("online"), QStringLiteral("Online"), online);
     appendGroup(rows, QStringLiteral("offline"), QStringLiteral("Offline"), offline);

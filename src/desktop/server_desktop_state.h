@@ -36,12 +36,10 @@ class ServerDesktopState : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY hasDetailChanged)
     // The channel column's rows: roles kind ("heading" or "channel"), key, channelId, name, topic.
     Q_PROPERTY(RecordListModel *channels READ channels CONSTANT)
-    // The members, in the service's order, split by presence. Roles: username.
-    Q_PROPERTY(RecordListModel *online READ online CONSTANT)
-    Q_PROPERTY(RecordListModel *offline READ offline CONSTANT)
     // The member column's rows, as it shows them: the "Online" heading, the online members, the
-    // "Offline" heading, the offline members. Roles: kind ("heading" or "member"), key, group
-    // ("online" or "offline"), label (a heading's text), username.
+    // "Offline" heading, the offline members, each group in the service's order. Roles: kind
+    // ("heading" or "member"), key, group ("online" or "offline"), label (a heading's text),
+    // username.
     Q_PROPERTY(RecordListModel *memberRows READ memberRows CONSTANT)
     Q_PROPERTY(bool hasSelectedChannel READ hasSelectedChannel NOTIFY selectedChannelChanged)
     Q_PROPERTY(qint64 selectedChannel READ selectedChannel NOTIFY selectedChannelChanged) // 0 without one
@@ -58,8 +56,6 @@ public:
     qint64 selectedServer() const { return m_server.value_or(0); }
     bool hasDetail() const { return m_detail.has_value(); }
     RecordListModel *channels() const { return m_channels; }
-    RecordListModel *online() const { return m_online; }
-    RecordListModel *offline() const { return m_offline; }
     RecordListModel *memberRows() const { return m_memberRows; }
     bool hasSelectedChannel() const { return m_channel.has_value(); }
     qint64 selectedChannel() const { return m_channel.value_or(0); }
@@ -104,8 +100,6 @@ private:
 
     RecordListModel *m_servers;
     RecordListModel *m_channels;
-    RecordListModel *m_online;
-    RecordListModel *m_offline;
     RecordListModel *m_memberRows;
     ChatPaneSlot *m_pane;
     OperationRunner m_loads{this};

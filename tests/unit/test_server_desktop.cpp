@@ -131,8 +131,7 @@ private:
         if (!m_scene->ready() || !state())
             return false;
         for (QAbstractItemModel *model : std::initializer_list<QAbstractItemModel *>{
-                 state()->servers(), state()->channels(), state()->online(), state()->offline(), state()->memberRows(),
-                 state()->pane()})
+                 state()->servers(), state()->channels(), state()->memberRows(), state()->pane()})
             m_testers.push_back(std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
         return true;
     }
@@ -504,7 +503,7 @@ private slots:
 
         QVERIFY(showDesktop());
         QTRY_COMPARE(textOf(m_scene->findVisible(QStringLiteral("onlineHeading"))), QStringLiteral("ONLINE — 200"));
-        QCOMPARE(state()->online()->rowCount() + state()->offline()->rowCount(), 600);
+        QCOMPARE(state()->memberRows()->rowCount(), 2 + 600); // the two headings and everyone
         const qsizetype built = m_scene->findAll(QStringLiteral("memberRow")).size();
         QVERIFY2(built < 100, qPrintable(QString::number(built)));
 
