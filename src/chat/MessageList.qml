@@ -44,6 +44,13 @@ Item {
 
     ReadingPlaceKeeper { listView: view }
 
+    // The feed drops the oldest messages only from a list followed at its end.
+    Binding {
+        target: root.feed
+        property: "atEnd"
+        value: view.atYEnd
+    }
+
     // Page Up / Page Down of the conversation view: a page is the list's height less a line's
     // worth, so the last line read stays in sight. The move stops at either end.
     function scrollPage(direction) {

@@ -158,6 +158,14 @@ void MessageFeed::setDraft(const QString &draft)
     emit draftChanged();
 }
 
+void MessageFeed::setAtEnd(bool atEnd)
+{
+    if (m_atEnd == atEnd)
+        return;
+    m_atEnd = atEnd;
+    emit atEndChanged();
+}
+
 void MessageFeed::setSending(bool on)
 {
     if (m_sending == on)
@@ -311,10 +319,17 @@ void MessageFeed::appendNewer(const QList<QCborValue> &fetched)
     const bool news = std::exchange(m_pollsBringNews, true);
     if (newer.isEmpty())
         return; // nothing new: no model change, no scroll, no repaint
+    // Whether the list sat at its end is known only until the new rows go in below it.
+    const bool atEnd = m_atEnd;
     m_messages->append(newer);
     emit jumpToEnd();
     if (news)
         announceArrivals(newer.size());
+    // The oldest go only from a list the user follows at its end: one scrolled back to read
+    // keeps everything, however long it stays there.
+    const int cap = AppSettings::instance().viewMessageCap;
+    if (atEnd && m_messages->count() > cap)
+        m_messages->removeFirst(m_messages->count() - cap);
 }
 
 void MessageFeed::announceArrivals(qsizetype count)

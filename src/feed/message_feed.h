@@ -26,6 +26,11 @@
 // whether to tell the user; those of a full load or an older page never are. A feed that
 // announced something announces its view's end as well.
 //
+// A view keeps at most AppSettings::viewMessageCap messages while its list sits at the end:
+// when a poll appends past that, the oldest go, so a conversation left open for days stays the
+// same size. Only there does the feed take away a message it showed (one scrolled far out of
+// view); "Carica precedenti" pages them back as it pages back any other.
+//
 // Late answers never show a message twice: a poll appends only what is newer than the newest
 // message shown when its answer arrives, and an older page puts in front only what is older
 // than the oldest message shown when it arrives. Everything else the service returns is kept,
@@ -49,6 +54,8 @@ class MessageFeed : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged) // empty: no error
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    // Told by the view: its list is scrolled fully to the end (the newest message in sight).
+    Q_PROPERTY(bool atEnd READ atEnd WRITE setAtEnd NOTIFY atEndChanged)
 
 public:
     explicit MessageFeed(QObject *parent = nullptr);
@@ -70,6 +77,8 @@ public:
     QString error() const { return m_error; }
     QString draft() const { return m_draft; }
     void setDraft(const QString &draft);
+    bool atEnd() const { return m_atEnd; }
+    void setAtEnd(bool atEnd);
 
     // The first load and the poll timer; called by the view once it is shown (QML does it
     // on completion).
@@ -106,6 +115,7 @@ signals:
     void sendingChanged();
     void errorChanged();
     void draftChanged();
+    void atEndChanged();
     // The view moves the list to its end after the next layout, if the list is in view.
     void jumpToEnd();
     // A send went through; the pane closes its emoji tray.
@@ -129,6 +139,7 @@ private:
     std::optional<QString> m_me;
     QString m_error;
     QString m_draft;
+    bool m_atEnd = false;
     bool m_sending = false; // from the send until its poll (and a full load after it) ended
     // What a poll appends is news only once the list held what was there before: a first poll
     // that fills a list whose full load failed brings history, not arrivals.

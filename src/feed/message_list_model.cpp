@@ -1,5 +1,7 @@
 #include "feed/message_list_model.h"
 
+#include <algorithm>
+
 #include "records/records.h"
 
 namespace {
@@ -79,6 +81,20 @@ void MessageListModel::prepend(const QList<QCborValue> &messages)
     // The former first row now has a message above it: it may join that author's run.
     if (hadRows)
         rowChanged(messages.size());
+    emit countChanged();
+}
+
+void MessageListModel::removeFirst(qsizetype count)
+{
+    count = std::min(count, m_messages.size());
+    if (count <= 0)
+        return;
+    beginRemoveRows({}, 0, int(count) - 1);
+    m_messages.remove(0, count);
+    endRemoveRows();
+    // The new first row has nothing above it: it starts its author's run.
+    if (!m_messages.isEmpty())
+        rowChanged(0);
     emit countChanged();
 }
 

@@ -50,6 +50,8 @@ public:
     void replaceAll(const QCborArray &messages);
     void append(const QList<QCborValue> &messages);
     void prepend(const QList<QCborValue> &messages);
+    // Removes the oldest `count` messages.
+    void removeFirst(qsizetype count);
     // Removes every message with this id; the number removed.
     int removeId(qint64 id);
 

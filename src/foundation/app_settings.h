@@ -20,6 +20,9 @@ struct AppSettings
     // it shows what it fetched, so one poll costs a bounded amount however long the view went
     // without polling.
     int pollGapPages = 20;
+    // The most messages a view keeps while its list sits at the end: a conversation left open
+    // for days would otherwise grow without bound. The oldest go; paging back brings them again.
+    int viewMessageCap = 5000;
 
     // An answer longer than this is not read on; no answer of the service comes near it.
     qint64 maxAnswerBytes = 16 * 1024 * 1024;

@@ -24,6 +24,7 @@
 #include "local_service.h"
 #include "quick_items.h"
 #include "service_calls.h"
+#include "settings_scope.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
@@ -352,6 +353,40 @@ private slots:
         QVERIFY(again);
         QCOMPARE(again->property("messageId").toLongLong(), readingId);
         QCOMPARE(again->y() - list->property("contentY").toReal(), onScreen);
+    }
+
+    // Each view tells its feed whether the list sits at its end: followed there, a poll past
+    // the cap drops the oldest and the list stays at the end; scrolled back, nothing goes.
+    void capFollowsTheListsEnd_data() { everyView(); }
+    void capFollowsTheListsEnd()
+    {
+        QFETCH(Look, look);
+        const SettingsScope settings;
+        AppSettings::instance().viewMessageCap = 60;
+        const qint64 conversation = conversationWith(look, numbered(55));
+        const QString route = (look == Look::Channel ? QStringLiteral("channels/%1/messages") : QStringLiteral("dm/threads/%1/messages")).arg(conversation);
+        const auto write = [&](int count) {
+            for (int i = 1; i <= count; ++i)
+                QVERIFY(sendAs(m_anna, route, requestBody(QStringLiteral("body"), QStringLiteral("nuovo %1").arg(i))).answer);
+        };
+        ChatView view(look, conversation);
+        QVERIFY(view.ready());
+        QQuickItem *list = view.list();
+        QTRY_VERIFY(view.feed()->atEnd());
+
+        write(15);
+        view.feed()->poll();
+        QTRY_COMPARE(view.count(), 60);
+        QVERIFY(waitForFrames(&view.window()));
+        QTRY_VERIFY(list->property("atYEnd").toBool());
+        QVERIFY(view.feed()->atEnd());
+
+        list->setProperty("contentY", list->property("originY"));
+        QVERIFY(waitForFrames(&view.window()));
+        QVERIFY(!view.feed()->atEnd());
+        write(5);
+        view.feed()->poll();
+        QTRY_COMPARE(view.count(), 65);
     }
 
     // The channel screen is titled and hinted after its channel, has nothing to leave, and

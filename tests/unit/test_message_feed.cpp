@@ -518,6 +518,50 @@ private slots:
         QCOMPARE(jumps.count(), 0);
     }
 
+    // A list followed at its end keeps only the newest messages up to the cap when a poll
+    // appends past it (the new first row starting its author's run); one scrolled back keeps
+    // everything. "Carica precedenti" then pages the dropped ones back as it always does.
+    void capDropsTheOldestOnlyAtTheEnd_data() { kinds(); }
+
+    void capDropsTheOldestOnlyAtTheEnd()
+    {
+        QFETCH(Kind, kind);
+        const SettingsScope settings;
+        AppSettings::instance().viewMessageCap = 60;
+        const Place place = fresh(kind, 50);
+        Screen screen = openScreen(place, false);
+        QCoro::waitFor(screen.feed->fullLoad());
+        QCOMPARE(screen.model().count(), 50);
+
+        QCOMPARE(burst(place, 20).size(), 20);
+        QCoro::waitFor(screen.feed->pollOnce());
+        QCOMPARE(screen.model().count(), 70);
+
+        screen.feed->setAtEnd(true);
+        QVERIFY(write(m_anna, place, QStringLiteral("in fondo")) > 0);
+        QVERIFY(write(place.other, place, QStringLiteral("ultimo")) > 0);
+        QSignalSpy removals(screen.feed->messages(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changes(screen.feed->messages(), &QAbstractItemModel::dataChanged);
+        QCoro::waitFor(screen.feed->pollOnce());
+        const QList<qint64> all = allServiceIds(place);
+        QCOMPARE(all.size(), 72);
+        QCOMPARE(idsOf(screen.model()), all.mid(12));
+        QCOMPARE(removals.count(), 1);
+        QCOMPARE(roleOf(screen.model(), 59, MessageListModel::BodyRole).toString(), QStringLiteral("ultimo"));
+        // The new first row shows its author again, so the view must hear that it changed.
+        QCOMPARE(roleOf(screen.model(), 0, MessageListModel::ContinuationRole).toBool(), false);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.at(0).at(0).value<QModelIndex>().row(), 0);
+
+        QCoro::waitFor(screen.feed->pollOnce()); // nothing new: nothing goes
+        QCOMPARE(screen.model().count(), 60);
+
+        screen.conversation->asked().clear();
+        QCoro::waitFor(screen.feed->olderLoad());
+        QCOMPARE(screen.conversation->asked(), (QList<std::optional<qint64>>{all.at(12)}));
+        QCOMPARE(idsOf(screen.model()), all);
+    }
+
     // A poll from the timer and the poll that a send runs may both bring the sent message.
     void pollAndSendRace_data() { kinds(); }
 
