@@ -14,6 +14,7 @@
 #include "routes/friend_routes.h"
 #include "routes/server_routes.h"
 #include "service_options.h"
+#include "steady_poster.h"
 
 ChatService::ChatService(const ServiceOptions &options, Clock clock)
     : m_db(QDir(options.dataDir).filePath(QStringLiteral("murvo.sqlite")))
@@ -61,6 +62,10 @@ ChatService::ChatService(const ServiceOptions &options, Clock clock)
         m_demoChatter = std::make_unique<DemoChatter>(
             DemoChatter::Stores{m_db, m_presence, m_directMessages, m_channels}, options.demoChatIntervalSeconds);
     }
+    if (options.postEveryMs > 0)
+        m_poster = std::make_unique<SteadyPoster>(
+            m_db, m_channels, m_directMessages,
+            SteadyPoster::Plan{options.postEveryMs, options.postAs, options.postChannel, options.postThread});
 }
 
 ChatService::~ChatService() = default;

@@ -22,6 +22,7 @@
 #include "store/sessions.h"
 
 class DemoChatter;
+class SteadyPoster;
 struct ServiceOptions;
 struct TlsFiles;
 
@@ -60,4 +61,5 @@ private:
     std::unique_ptr<HttpFront> m_front;
     // Last, so it is gone before the stores its posts go through.
     std::unique_ptr<DemoChatter> m_demoChatter;
+    std::unique_ptr<SteadyPoster> m_poster;
 };

@@ -74,8 +74,21 @@ std::variant<ServiceOptions, ServiceOptions::Usage> ServiceOptions::parse(const 
         QStringLiteral("password-queue"),
         QStringLiteral("Sign-ins and registrations whose password may wait for hashing at once; more are refused with 503 (default 32)."),
         QStringLiteral("N"));
+    const QCommandLineOption postEvery(
+        QStringLiteral("post-every-ms"),
+        QStringLiteral("For soak runs: every MS milliseconds --post-as posts a numbered line into --post-channel and --post-thread."),
+        QStringLiteral("MS"));
+    const QCommandLineOption postAs(QStringLiteral("post-as"),
+                                    QStringLiteral("The user who posts with --post-every-ms."),
+                                    QStringLiteral("USERNAME"));
+    const QCommandLineOption postChannel(QStringLiteral("post-channel"),
+                                         QStringLiteral("The channel --post-every-ms posts into."),
+                                         QStringLiteral("ID"));
+    const QCommandLineOption postThread(QStringLiteral("post-thread"),
+                                        QStringLiteral("The direct-message thread --post-every-ms posts into."),
+                                        QStringLiteral("ID"));
     parser.addOptions({listen, data, demo, tokenLifetime, demoPassword, demoChatInterval,
-                       stallTimeout, passwordQueue});
+                       stallTimeout, passwordQueue, postEvery, postAs, postChannel, postThread});
 
     if (!parser.parse(arguments))
         return Usage{parser.errorText() + u'\n' + parser.helpText(), true};
@@ -114,6 +127,18 @@ std::variant<ServiceOptions, ServiceOptions::Usage> ServiceOptions::parse(const 
                 "--stall-timeout-ms wants milliseconds between 100 and 3600000");
     readInteger(passwordQueue, 1, 10000, options.passwordQueue,
                 "--password-queue wants a number between 1 and 10000");
+    readInteger(postEvery, 10, 86400 * 1000, options.postEveryMs,
+                "--post-every-ms wants milliseconds between 10 and 86400000");
+    readInteger(postChannel, 1, std::numeric_limits<qint64>::max(), options.postChannel,
+                "--post-channel wants a channel id");
+    readInteger(postThread, 1, std::numeric_limits<qint64>::max(), options.postThread,
+                "--post-thread wants a thread id");
+    options.postAs = parser.value(postAs);
+    if (!refused && options.postEveryMs > 0 && options.postAs.isEmpty())
+        refused = QStringLiteral("--post-every-ms wants --post-as");
+    // Lines nobody typed belong in a run on this machine, never on a service others reach.
+    if (!refused && options.postEveryMs > 0 && !options.address.isLoopback())
+        refused = QStringLiteral("--post-every-ms serves only on a loopback address");
     if (refused)
         return Usage{*refused, true};
     return options;

@@ -21,6 +21,12 @@ struct ServiceOptions
     // Password hashes and checks waiting or running at once; more are refused with 503. At a
     // quarter of a second each, the last of them waits about 8 s on one worker.
     int passwordQueue = 32;
+    // For soak runs: every postEveryMs (0: never) a numbered line from postAs into the channel
+    // postChannel and the direct-message thread postThread (0: none).
+    int postEveryMs = 0;
+    QString postAs;
+    qint64 postChannel = 0;
+    qint64 postThread = 0;
 
     struct Usage
     {
