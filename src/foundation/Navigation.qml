@@ -17,6 +17,18 @@ QtObject {
     readonly property url channelScreen: Qt.resolvedUrl("ServerChannelScreen.qml")
     readonly property var screens: [loginScreen, registerScreen, homeScreen, chatScreen, serverScreen, channelScreen]
 
+    // The screens loaded ahead by prepare(), held so that their types stay loaded.
+    property var prepared: ({})
+
+    // Loads a screen's types in the background (nothing is made or shown), so that opening it
+    // later waits only for its objects: the home screen while the user types on the login
+    // screen, or while the gate checks a stored session with the service.
+    function prepare(screen) {
+        const url = checked(screen)
+        if (!prepared[url])
+            prepared[url] = Qt.createComponent(url, Component.Asynchronous)
+    }
+
     // Opens a screen on top; its back arrow returns.
     function push(screen, properties) {
         stack.push(checked(screen), properties || {})

@@ -14,6 +14,17 @@ FocusScope {
         onSignedIn: Navigation.replace(root, Navigation.homeScreen)
     }
 
+    // Once the form is on the screen, and not before, the home screen loads in the background.
+    Connections {
+        id: firstFrame
+        target: root.Window.window
+        enabled: root.visible
+        function onFrameSwapped() {
+            firstFrame.enabled = false
+            Navigation.prepare(Navigation.homeScreen)
+        }
+    }
+
     // Typing starts in Email as soon as the form is in view (from the start gate, or back from
     // the registration form in the field left last); Tab then walks down the form in its order.
     T.StackView.onActivated: root.forceActiveFocus()

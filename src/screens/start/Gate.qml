@@ -13,6 +13,8 @@ Rectangle {
             // The keyboard lands on "Riprova", so Enter or Space retries at once.
             if (phase === GateState.Failed)
                 errorView.focusRetry()
+            else if (phase === GateState.Verifying)
+                Navigation.prepare(Navigation.homeScreen)
             else if (phase === GateState.Login)
                 Navigation.replace(root, Navigation.loginScreen)
             else if (phase === GateState.Home)
