@@ -1,7 +1,8 @@
-// The chat pane over a thread of 10,000 messages: the cost of each "Carica precedenti" once
-// its answer is in (the model change and the list's relayout, and up to the next frame), the
-// frame times while scrolling the whole history up and back down, and the resident memory
-// with everything loaded. Prints figures; never passes or fails.
+// The desktop chat pane (1280x800) and then the phone chat (420x800) over a thread of 10,000
+// messages: the cost of each "Carica precedenti" once its answer is in (the model change and
+// the list's relayout, and up to the next frame), the frame times while scrolling the whole
+// history up and back down, and the resident memory with everything loaded. Prints figures;
+// never passes or fails.
 
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
@@ -20,48 +21,37 @@
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
-int main(int argc, char **argv)
+namespace {
+
+// Loads the whole thread into the view with "Carica precedenti", then scrolls it through; false
+// when the view never showed its first page.
+bool measure(const char *name, const QByteArray &qml, QSize size, int total)
 {
-    useOffscreenSoftwareScene();
-    QGuiApplication app(argc, argv);
-    const int total = countFromEnvironment("MURVO_BENCH_MESSAGES", 10000);
-
-    TemporarySessionHome home;
-    LocalService service;
-    if (!service.start())
-        return 1;
-    useLocalService(service);
-    const QByteArray anna = registerUser(QStringLiteral("anna"));
-    registerUser(QStringLiteral("bruno"));
-    QElapsedTimer seeding;
-    seeding.start();
-    const SeededThread thread = seedThread(service.dataDir() + QStringLiteral("/service"), anna, total);
-    std::printf("seeded %d messages in %lld ms\n", total, (long long)seeding.elapsed());
-    home.writeSession("{\"token\":\"" + anna + "\"}");
-
+    std::printf("%s (%dx%d)\n", name, size.width(), size.height());
     const long rssBefore = residentKb();
-    QmlScene scene(QStringLiteral("ChatPane { title: \"@bruno\"; me: \"anna\"; "
-                                  "conversation: ThreadConversation { threadId: Number(%1) } }").arg(thread.threadId).toUtf8(),
-                   QSize(1280, 800));
+    QmlScene scene(qml, size);
     if (!scene.ready())
-        return 1;
+        return false;
     QQuickWindow &window = scene.window();
+    // The pane is handed its feed; the phone chat holds its own.
     QObject *feed = scene.root()->property("feed").value<QObject *>();
+    if (!feed)
+        feed = childOfClass(scene.root(), "MessageFeed");
     auto *model = feed->property("messages").value<QAbstractItemModel *>();
     QQuickItem *list = scene.find(QStringLiteral("messageList"));
     if (!QTest::qWaitFor([&] { return !feed->property("loading").toBool() && model->rowCount() > 0; }, 30000))
-        return 1;
+        return false;
     QTest::qWait(200);
 
     // One prepend: from the model's announcement to the end of everyone's handling of it (the
-    // list's own and the pane's keeping of the reading position), then to the next frame.
+    // list's own and the view's keeping of the reading position), then to the next frame.
     QElapsedTimer clock;
     QList<double> insertMs, frameMs;
     bool waitingForFrame = false;
     QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, [&] { clock.start(); });
-    // The pane also lays the list out again in the polish before the frame; that part is in
+    // The view also lays the list out again in the polish before the frame; that part is in
     // "until next frame" with the drawing.
-    // The count is announced last, after the list and the pane have taken the rows in.
+    // The count is announced last, after the list and the view have taken the rows in.
     QObject::connect(qobject_cast<MessageListModel *>(model), &MessageListModel::countChanged, [&] {
         if (!clock.isValid())
             return;
@@ -102,8 +92,40 @@ int main(int argc, char **argv)
     printFigures("scroll frames (both ways)", scrollMs);
     std::printf("scroll frames up %lld, down %lld\n", (long long)upFrames, (long long)(scrollMs.size() - upFrames));
 
-    std::printf("rss with all loaded: %ld kB (before the pane: %ld kB, peak %ld kB)\n", residentKb(), rssBefore,
+    std::printf("rss with all loaded: %ld kB (before the view: %ld kB, peak %ld kB)\n", residentKb(), rssBefore,
                 residentKb("VmHWM:"));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    useOffscreenSoftwareScene();
+    QGuiApplication app(argc, argv);
+    const int total = countFromEnvironment("MURVO_BENCH_MESSAGES", 10000);
+
+    TemporarySessionHome home;
+    LocalService service;
+    if (!service.start())
+        return 1;
+    useLocalService(service);
+    const QByteArray anna = registerUser(QStringLiteral("anna"));
+    registerUser(QStringLiteral("bruno"));
+    QElapsedTimer seeding;
+    seeding.start();
+    const SeededThread thread = seedThread(service.dataDir() + QStringLiteral("/service"), anna, total);
+    std::printf("seeded %d messages in %lld ms\n", total, (long long)seeding.elapsed());
+    home.writeSession("{\"token\":\"" + anna + "\"}");
+
+    if (!measure("desktop chat pane",
+                 QStringLiteral("ChatPane { title: \"@bruno\"; me: \"anna\"; "
+                                "conversation: ThreadConversation { threadId: Number(%1) } }").arg(thread.threadId).toUtf8(),
+                 QSize(1280, 800), total))
+        return 1;
+    if (!measure("phone chat", QStringLiteral("ChatScreen { threadId: %1; title: \"@bruno\" }").arg(thread.threadId).toUtf8(),
+                 QSize(420, 800), total))
+        return 1;
     std::printf("goals: prepend < 5 ms, p95 frame < 16 ms, rss < 160 MB\n");
     return 0;
 }
