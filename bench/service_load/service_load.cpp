@@ -15,8 +15,15 @@
 //              latencies are mostly queueing behind the other pollers);
 //   paced      the pollers share --rate polls per second on a fixed schedule; a latency counts
 //              from the planned moment, so a slow answer is charged for the wait it caused.
-// Figures: requests per second, p50/p99/max latency of polls and posts, answers that were
-// not 200/201, the service's CPU use, the machine and its load average (the clients share
+//   watched    the paced run again, with the unread watchers of --watchers clients (500) mixed
+//              in: each reads dm/threads every --watch-period-ms (15 s) and then the newest
+//              page of every thread whose preview changed since its last read, while a DM
+//              poster writes --dm-posts per second into the accounts' threads. The watchers'
+//              reads go over --watcher-connections kept-alive connections (100), each taking
+//              its clients' turns in order: the service's limit of open connections would not
+//              hold one per watcher beside the pollers, and what a read costs it is the same.
+// Figures: requests per second, p50/p99/max latency of polls and posts (and of the watchers'
+// two kinds of read), answers that were not 200/201, the service's CPU use, the machine and its load average (the clients share
 // the machine with the service, and so does anything else running).
 // A login storm follows (--storm-logins N, 0 skips it; --storm-rounds R): N clients sign in at
 // the same moment, each on a connection of its own, while one more client asks auth/me back
@@ -30,6 +37,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -239,6 +248,110 @@ private:
     qint64 m_sent = 0;
 };
 
+// The unread watchers of many clients over one connection: every period each of its clients
+// in turn reads dm/threads (its turn planned at an even share of the period) and then, one by
+// one, the newest page of each thread whose preview changed since that client's last read. The
+// first read of each client only learns the previews, as a watcher just started does. Latency
+// counts from the planned moment.
+class WatcherLine
+{
+public:
+    struct Figures
+    {
+        QList<double> threadsMs;
+        QList<double> pageMs;
+        qint64 failures = 0;
+    };
+
+    WatcherLine(const Target &target, QList<QByteArray> tokens, double periodMs, Figures &figures, const bool &running)
+        : m_connection(target), m_periodMs(periodMs), m_figures(figures), m_running(running)
+    {
+        for (QByteArray &token : tokens)
+            m_clients.push_back({std::move(token), {}, false});
+        m_clock.start();
+    }
+
+    void start(double offsetMs)
+    {
+        m_planned = m_clock.nsecsElapsed() / 1e6 + offsetMs;
+        QTimer::singleShot(int(offsetMs), Qt::PreciseTimer, &m_connection, [this] { readThreads(); });
+    }
+
+private:
+    struct WatchedClient
+    {
+        QByteArray token;
+        QHash<qint64, QString> previews;
+        bool primed = false;
+    };
+
+    void readThreads()
+    {
+        if (!m_running)
+            return;
+        WatchedClient &client = m_clients.at(m_turn);
+        const double from = std::min(m_planned, m_clock.nsecsElapsed() / 1e6);
+        m_connection.send("GET", "dm/threads", client.token, {}, [this, &client, from](int status, const QByteArray &body) {
+            if (!m_running)
+                return;
+            m_figures.threadsMs.append(m_clock.nsecsElapsed() / 1e6 - from);
+            if (status != 200)
+                ++m_figures.failures;
+            QList<qint64> changed;
+            const QJsonArray threads = QJsonDocument::fromJson(body).object().value(QStringLiteral("threads")).toArray();
+            for (const QJsonValue &value : threads) {
+                const QJsonObject thread = value.toObject();
+                const qint64 id = thread.value(QStringLiteral("id")).toInteger();
+                const QString preview = thread.value(QStringLiteral("preview")).toString();
+                const auto known = client.previews.constFind(id);
+                if (client.primed && (known == client.previews.cend() || *known != preview))
+                    changed.append(id);
+                client.previews.insert(id, preview);
+            }
+            client.primed = true;
+            readPages(client, changed);
+        });
+    }
+
+    void readPages(WatchedClient &client, QList<qint64> changed)
+    {
+        if (!m_running)
+            return;
+        if (changed.isEmpty()) {
+            next();
+            return;
+        }
+        const qint64 thread = changed.takeFirst();
+        const double sentAt = m_clock.nsecsElapsed() / 1e6;
+        m_connection.send("GET", "dm/threads/" + QByteArray::number(thread) + "/messages?limit=50", client.token, {},
+                          [this, &client, changed, sentAt](int status, const QByteArray &) {
+                              if (!m_running)
+                                  return;
+                              m_figures.pageMs.append(m_clock.nsecsElapsed() / 1e6 - sentAt);
+                              if (status != 200)
+                                  ++m_figures.failures;
+                              readPages(client, changed);
+                          });
+    }
+
+    void next()
+    {
+        m_turn = (m_turn + 1) % m_clients.size();
+        m_planned += m_periodMs / double(m_clients.size());
+        const double now = m_clock.nsecsElapsed() / 1e6;
+        QTimer::singleShot(int(std::max(0.0, m_planned - now)), Qt::PreciseTimer, &m_connection, [this] { readThreads(); });
+    }
+
+    Connection m_connection;
+    std::vector<WatchedClient> m_clients;
+    double m_periodMs;
+    Figures &m_figures;
+    const bool &m_running;
+    QElapsedTimer m_clock;
+    double m_planned = 0;
+    size_t m_turn = 0;
+};
+
 QString loadAverage()
 {
     QFile load(QStringLiteral("/proc/loadavg"));
@@ -374,7 +487,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption stormOption(QStringLiteral("storm-logins"), QStringLiteral("Logins sent at once in the login storm (0: no storm)."), QStringLiteral("N"), QStringLiteral("24"));
     const QCommandLineOption roundsOption(QStringLiteral("storm-rounds"), QStringLiteral("How many login storms are measured."), QStringLiteral("N"), QStringLiteral("3"));
     const QCommandLineOption rateOption(QStringLiteral("rate"), QStringLiteral("Polls per second of the paced run, shared by the pollers."), QStringLiteral("N"), QStringLiteral("1000"));
-    parser.addOptions({rateOption, stormOption, roundsOption, clientsOption, postersOption, intervalOption, secondsOption, serviceOption, dataOption});
+    const QCommandLineOption watchersOption(QStringLiteral("watchers"), QStringLiteral("Clients whose unread watcher is mixed into the third run (0: no third run)."), QStringLiteral("N"), QStringLiteral("500"));
+    const QCommandLineOption watchPeriodOption(QStringLiteral("watch-period-ms"), QStringLiteral("How often each watcher reads dm/threads."), QStringLiteral("MS"), QStringLiteral("15000"));
+    const QCommandLineOption watcherConnectionsOption(QStringLiteral("watcher-connections"), QStringLiteral("Connections the watchers' reads share."), QStringLiteral("N"), QStringLiteral("100"));
+    const QCommandLineOption dmPostsOption(QStringLiteral("dm-posts"), QStringLiteral("Direct messages per second during the watched run."), QStringLiteral("N"), QStringLiteral("2"));
+    parser.addOptions({rateOption, stormOption, roundsOption, clientsOption, postersOption, intervalOption, secondsOption, serviceOption, dataOption,
+                       watchersOption, watchPeriodOption, watcherConnectionsOption, dmPostsOption});
     parser.process(app);
     const int pollers = parser.value(clientsOption).toInt();
     const int posters = parser.value(postersOption).toInt();
@@ -383,6 +501,10 @@ int main(int argc, char *argv[])
     const double postPause = parser.value(intervalOption).toDouble();
     const int stormLogins = parser.value(stormOption).toInt();
     const int stormRounds = parser.value(roundsOption).toInt();
+    const int watchers = parser.value(watchersOption).toInt();
+    const double watchPeriod = parser.value(watchPeriodOption).toDouble();
+    const int watcherConnections = std::max(1, parser.value(watcherConnectionsOption).toInt());
+    const double dmPosts = parser.value(dmPostsOption).toDouble();
 
     QTemporaryDir scratch;
     const QString dataDir = parser.isSet(dataOption) ? parser.value(dataOption) : scratch.filePath(QStringLiteral("service"));
@@ -445,7 +567,32 @@ int main(int argc, char *argv[])
         }
     }
 
-    const auto run = [&](double pollRate) {
+    // Direct-message threads for the watchers: each account with the next three, a few lines in
+    // each, so that every account's dm/threads lists about six.
+    struct DmThread
+    {
+        QByteArray route;
+        QByteArray token; // one who is in it
+    };
+    QList<DmThread> dmThreads;
+    if (watchers > 0) {
+        for (int i = 0; i < tokens.size(); ++i) {
+            for (int step = 1; step <= 3; ++step) {
+                const QString other = QStringLiteral("carico%1").arg((i + step) % tokens.size());
+                const auto [status, opened] = call(setup, "POST", "dm/open", tokens.at(i), {{QStringLiteral("username"), other}});
+                const QByteArray route = "dm/threads/" + QByteArray::number(opened.value(QStringLiteral("thread_id")).toInteger()) + "/messages";
+                if (status != 200 && status != 201) {
+                    std::fprintf(stderr, "dm/open failed: %d\n", status);
+                    return 1;
+                }
+                dmThreads.append({route, tokens.at(i)});
+                for (int line = 0; line < 3; ++line)
+                    call(setup, "POST", route, tokens.at(i), {{QStringLiteral("body"), QStringLiteral("Ciao, riga %1").arg(line)}});
+            }
+        }
+    }
+
+    const auto run = [&](double pollRate, bool watched) {
         // A short warm-up (handshakes, caches) that is not counted, then the measured seconds.
         Figures figures;
         bool running = true;
@@ -458,8 +605,48 @@ int main(int argc, char *argv[])
                                                        poller ? pollPeriod : postPause, figures, running));
             clients.back()->start(poller ? pollPeriod * i / pollers : postPause * (i - pollers) / qMax(1, posters));
         }
+        // The watchers take turns on their connections, clients spread over them in order; a
+        // DM poster changes threads' previews at its pace.
+        WatcherLine::Figures watcherFigures;
+        std::vector<std::unique_ptr<WatcherLine>> lines;
+        QList<double> dmPostMs;
+        std::unique_ptr<Connection> dmPoster;
+        std::function<void()> postDm;
+        if (watched) {
+            const int lineCount = std::min(watcherConnections, watchers);
+            for (int l = 0; l < lineCount; ++l) {
+                QList<QByteArray> lineTokens;
+                for (int w = l; w < watchers; w += lineCount)
+                    lineTokens.append(tokens.at(w % tokens.size()));
+                lines.push_back(std::make_unique<WatcherLine>(target, lineTokens, watchPeriod, watcherFigures, running));
+                lines.back()->start(watchPeriod / lineTokens.size() * l / lineCount);
+            }
+            dmPoster = std::make_unique<Connection>(target);
+            qint64 sent = 0;
+            postDm = [&, sent]() mutable {
+                if (!running || dmThreads.isEmpty())
+                    return;
+                const DmThread &thread = dmThreads.at(qsizetype(sent % dmThreads.size()));
+                const QByteArray body = "{\"body\":\"riga " + QByteArray::number(++sent) + "\"}";
+                QElapsedTimer took;
+                took.start();
+                dmPoster->send("POST", thread.route, thread.token, body, [&, took](int status, const QByteArray &) {
+                    if (!running)
+                        return;
+                    dmPostMs.append(took.nsecsElapsed() / 1e6);
+                    if (status != 201)
+                        ++watcherFigures.failures;
+                    QTimer::singleShot(int(1000 / std::max(0.1, dmPosts)), dmPoster.get(), [&] { postDm(); });
+                });
+            };
+            postDm();
+        }
         runFor(2000);
         figures = {};
+        watcherFigures.threadsMs.clear();
+        watcherFigures.pageMs.clear();
+        watcherFigures.failures = 0;
+        dmPostMs.clear();
         const double cpuBefore = cpuSeconds(service.processId());
         QElapsedTimer measured;
         measured.start();
@@ -468,18 +655,40 @@ int main(int argc, char *argv[])
         const double serviceCpu = cpuSeconds(service.processId()) - cpuBefore;
         running = false;
         const Figures result = figures;
+        const WatcherLine::Figures watcherResult = watcherFigures;
+        const QList<double> dmPostResult = dmPostMs;
         clients.clear();
+        lines.clear();
+        dmPoster.reset();
 
-        std::printf("\n%s\n", pollRate > 0 ? qPrintable(QStringLiteral("paced: %1 polls/s asked for").arg(pollRate))
-                                            : "saturated: every poller asks again as soon as answered");
+        const QString title = pollRate <= 0 ? QStringLiteral("saturated: every poller asks again as soon as answered")
+                            : watched ? QStringLiteral("watched: %1 polls/s asked for, with the unread watchers of %2 clients "
+                                                       "(dm/threads every %3 s, over %4 connections) and %5 direct messages/s")
+                                            .arg(pollRate).arg(watchers).arg(watchPeriod / 1000).arg(std::min(watcherConnections, watchers)).arg(dmPosts)
+                                      : QStringLiteral("paced: %1 polls/s asked for").arg(pollRate);
+        std::printf("\n%s\n", qPrintable(title));
         std::printf("  polls          %lld, %.0f/s   p50 %.2f ms  p99 %.2f ms  max %.2f ms\n",
                     (long long)result.pollMs.size(), result.pollMs.size() / elapsed, percentile(result.pollMs, 0.5),
                     percentile(result.pollMs, 0.99), percentile(result.pollMs, 1.0));
         std::printf("  posts          %lld, %.0f/s   p50 %.2f ms  p99 %.2f ms  max %.2f ms\n",
                     (long long)result.postMs.size(), result.postMs.size() / elapsed, percentile(result.postMs, 0.5),
                     percentile(result.postMs, 0.99), percentile(result.postMs, 1.0));
-        std::printf("  all requests   %.0f/s over %.1f s, %lld not answered 200/201\n",
-                    (result.pollMs.size() + result.postMs.size()) / elapsed, elapsed, (long long)result.failures);
+        if (watched) {
+            std::printf("  dm/threads     %lld, %.0f/s   p50 %.2f ms  p99 %.2f ms  max %.2f ms\n",
+                        (long long)watcherResult.threadsMs.size(), watcherResult.threadsMs.size() / elapsed,
+                        percentile(watcherResult.threadsMs, 0.5), percentile(watcherResult.threadsMs, 0.99),
+                        percentile(watcherResult.threadsMs, 1.0));
+            std::printf("  changed pages  %lld, %.0f/s   p50 %.2f ms  p99 %.2f ms  max %.2f ms\n",
+                        (long long)watcherResult.pageMs.size(), watcherResult.pageMs.size() / elapsed,
+                        percentile(watcherResult.pageMs, 0.5), percentile(watcherResult.pageMs, 0.99),
+                        percentile(watcherResult.pageMs, 1.0));
+            std::printf("  dm posts       %lld, %.0f/s   p50 %.2f ms  p99 %.2f ms\n", (long long)dmPostResult.size(),
+                        dmPostResult.size() / elapsed, percentile(dmPostResult, 0.5), percentile(dmPostResult, 0.99));
+        }
+        const qsizetype all = result.pollMs.size() + result.postMs.size() + watcherResult.threadsMs.size()
+                              + watcherResult.pageMs.size() + dmPostResult.size();
+        std::printf("  all requests   %.0f/s over %.1f s, %lld not answered 200/201\n", all / elapsed, elapsed,
+                    (long long)(result.failures + watcherResult.failures));
         std::printf("  service CPU    %.0f%% of one core\n", 100.0 * serviceCpu / elapsed);
         std::fflush(stdout);
     };
@@ -492,8 +701,10 @@ int main(int argc, char *argv[])
     std::printf("data folder      %s (on disk unless that path is a tmpfs)\n", qPrintable(QDir(dataDir).absolutePath()));
     std::printf("clients          %d pollers, %d posters (pause %.0f ms), one kept-alive TLS connection each\n",
                 pollers, posters, postPause);
-    run(0);
-    run(pollRate);
+    run(0, false);
+    run(pollRate, false);
+    if (watchers > 0)
+        run(pollRate, true);
     if (stormLogins > 0)
         loginStorm(target, tokens.at(0), stormLogins, stormRounds);
     std::printf("\nload average     %s", qPrintable(loadAverage()));
