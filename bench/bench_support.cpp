@@ -3,9 +3,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 
 #include "db/database.h"
 #include "http/api_error.h"
@@ -17,6 +19,10 @@
 void useOffscreenSoftwareScene()
 {
     qputenv("QT_QUICK_BACKEND", "software");
+    // The platform asks for a frame through a timer of its idle time (5 ms by default), and a
+    // frame time would count that wait on top of the client's work: the frame comes at once.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
@@ -38,11 +44,18 @@ QObject *childOfClass(QObject *root, const char *className)
 
 bool nextFrame(QQuickWindow &window)
 {
+    // An event loop of its own, not QTest::qWaitFor: that sleeps 10 ms between its passes over
+    // the events, and the frame would be charged for the sleep.
+    QEventLoop loop;
     bool shown = false;
-    const QMetaObject::Connection once = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { shown = true; });
-    const bool came = QTest::qWaitFor([&] { return shown; }, 1000);
+    const QMetaObject::Connection once = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        shown = true;
+        loop.quit();
+    });
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
     QObject::disconnect(once);
-    return came;
+    return shown;
 }
 
 QList<double> scrollToEdge(QQuickWindow &window, QQuickItem *list, bool up)
