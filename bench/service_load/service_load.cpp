@@ -18,7 +18,8 @@
 //   watched    the paced run again, with the unread watchers of --watchers clients (500) mixed
 //              in: each reads dm/threads every --watch-period-ms (15 s) and then the newest
 //              page of every thread whose preview changed since its last read, while a DM
-//              poster writes --dm-posts per second into the accounts' threads. The watchers'
+//              poster writes --dm-posts per second into the accounts' threads (the warm-up
+//              lasts a whole period, so that each watcher has read once). The watchers'
 //              reads go over --watcher-connections kept-alive connections (100), each taking
 //              its clients' turns in order: the service's limit of open connections would not
 //              hold one per watcher beside the pollers, and what a read costs it is the same.
@@ -641,7 +642,9 @@ int main(int argc, char *argv[])
             };
             postDm();
         }
-        runFor(2000);
+        // A watcher's first read only learns the previews: the watched run warms up for a whole
+        // period, so that every read counted may find changes.
+        runFor(watched ? std::max(2000, int(watchPeriod)) : 2000);
         figures = {};
         watcherFigures.threadsMs.clear();
         watcherFigures.pageMs.clear();
