@@ -18,26 +18,33 @@ SteadyPoster::SteadyPoster(Database &db, Channels &channels, DirectMessages &mes
     m_timer.start();
 }
 
-void SteadyPoster::post()
+qint64 SteadyPoster::authorId() const
 {
+    // Its own scope: a query still open would hold a read snapshot into the write that
+    // follows, which SQLite refuses at once when another connection has written since.
     SqlStatement query = m_db.statement(QStringLiteral("SELECT id FROM users WHERE username = ?"));
     query.bind(m_plan.author).exec();
-    if (!query.next())
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+void SteadyPoster::post()
+{
+    const qint64 author = authorId();
+    if (author == 0)
         return;
-    const qint64 author = query.value(0).toLongLong();
     const QString line = QStringLiteral("Messaggio %1").arg(++m_lines);
     // A refusal (not a member, no such channel or thread yet) is the expected answer until the
-    // run has made them; each place is tried on its own.
-    if (m_plan.channelId > 0) {
+    // run has made them; a database another connection keeps locked past the wait (a benchmark
+    // seeding it) costs the line, never the service. Each place is tried on its own.
+    const auto tryPosting = [](auto send) {
         try {
-            m_channels.send(author, m_plan.channelId, line);
+            send();
         } catch (const ApiError &) {
+        } catch (const DatabaseError &) {
         }
-    }
-    if (m_plan.threadId > 0) {
-        try {
-            m_messages.send(author, m_plan.threadId, line);
-        } catch (const ApiError &) {
-        }
-    }
+    };
+    if (m_plan.channelId > 0)
+        tryPosting([&] { m_channels.send(author, m_plan.channelId, line); });
+    if (m_plan.threadId > 0)
+        tryPosting([&] { m_messages.send(author, m_plan.threadId, line); });
 }

@@ -10,8 +10,9 @@ class DirectMessages;
 // For soak runs against a service on loopback: one numbered line every interval from one user
 // into a channel and a direct-message thread, at a steady pace, as a busy conversation would
 // bring them. Who posts and where are looked up at every line, so they may be made after the
-// start (a benchmark seeds its data into the running service); until they exist, and whenever
-// the service refuses the line, nothing is posted.
+// start (a benchmark seeds its data into the running service); until they exist, whenever
+// the service refuses the line, and while the database stays locked by another connection,
+// the line is skipped.
 class SteadyPoster
 {
 public:
@@ -27,6 +28,8 @@ public:
 
 private:
     void post();
+    // The author's id, or 0 when nobody has that name (yet).
+    qint64 authorId() const;
 
     Database &m_db;
     Channels &m_channels;

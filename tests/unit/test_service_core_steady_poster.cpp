@@ -4,9 +4,11 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QTest>
+#include <QThread>
 
 #include <variant>
 
+#include "db/database.h"
 #include "local_service.h"
 #include "service_calls.h"
 #include "service_options.h"
@@ -20,6 +22,12 @@ private:
     LocalService m_service{{QStringLiteral("--post-every-ms"), QStringLiteral("40"), QStringLiteral("--post-as"),
                             QStringLiteral("bruno"), QStringLiteral("--post-channel"), QStringLiteral("1"),
                             QStringLiteral("--post-thread"), QStringLiteral("1")}};
+    QByteArray m_bruno;
+
+    int linesInChannel()
+    {
+        return int(arrayOf(readAs(m_bruno, QStringLiteral("channels/1/messages?limit=50")), QStringLiteral("messages")).size());
+    }
 
     // The bodies of a page, oldest first, after checking that bruno wrote each.
     static QStringList bodiesByBruno(const QCborArray &messages)
@@ -58,7 +66,8 @@ private slots:
         const QByteArray anna = registerUser(QStringLiteral("anna"));
         QVERIFY(!anna.isEmpty());
         QTest::qWait(200); // ticks with no bruno yet
-        const QByteArray bruno = registerUser(QStringLiteral("bruno"));
+        m_bruno = registerUser(QStringLiteral("bruno"));
+        const QByteArray &bruno = m_bruno;
         QVERIFY(!bruno.isEmpty());
         const Settled opened = sendAs(anna, QStringLiteral("dm/open"), requestBody(QStringLiteral("username"), QStringLiteral("bruno")));
         QVERIFY2(opened.answer, qPrintable(opened.failure));
@@ -78,6 +87,20 @@ private slots:
         // The thread had lines before the channel existed; both take the same line of a tick.
         QVERIFY(inThread.size() > inChannel.size());
         QCOMPARE(inThread.constLast().section(u' ', 1).toInt() >= inChannel.constLast().section(u' ', 1).toInt(), true);
+    }
+
+    // Another connection that keeps the database locked longer than the service waits for it
+    // (a benchmark seeding it) costs the lines of that time; the service stays up and posts on.
+    void lockedDatabaseCostsLinesNotTheService()
+    {
+        QVERIFY(!m_bruno.isEmpty());
+        {
+            Database other(m_service.dataDir() + QStringLiteral("/service/murvo.sqlite"));
+            other.write([] { QThread::msleep(6000); });
+        }
+        const int before = linesInChannel();
+        QVERIFY(m_service.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(linesInChannel() > before, 5000);
     }
 
     void options_data()
