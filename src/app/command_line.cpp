@@ -23,7 +23,10 @@ CommandLineOutcome parseCommandLine(const QStringList &arguments, AppSettings &s
     const QCommandLineOption noNotifications(QStringLiteral("no-notifications"),
                                              QStringLiteral("Show no desktop notifications of new messages "
                                                             "(env MURVO_NOTIFICATIONS=0)."));
-    parser.addOptions({help, version, host, caFile, noNotifications});
+    const QCommandLineOption noSpellCheck(QStringLiteral("no-spellcheck"),
+                                          QStringLiteral("Mark no misspelt words in the composers "
+                                                         "(env MURVO_SPELLCHECK=0)."));
+    parser.addOptions({help, version, host, caFile, noNotifications, noSpellCheck});
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -56,6 +59,9 @@ CommandLineOutcome parseCommandLine(const QStringList &arguments, AppSettings &s
     if (parser.isSet(noNotifications)
         || offValues.contains(qEnvironmentVariable("MURVO_NOTIFICATIONS").trimmed(), Qt::CaseInsensitive))
         settings.notifications = false;
+    if (parser.isSet(noSpellCheck)
+        || offValues.contains(qEnvironmentVariable("MURVO_SPELLCHECK").trimmed(), Qt::CaseInsensitive))
+        settings.spellCheck = false;
 
     if (settings.host.trimmed().isEmpty()) {
         err << "murvo: the service host must not be empty\n";

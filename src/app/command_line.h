@@ -5,8 +5,8 @@
 
 #include "foundation/app_settings.h"
 
-// Reads --host/--ca-file/--no-notifications (or MURVO_HOST/MURVO_CA_FILE/MURVO_NOTIFICATIONS)
-// into the settings. --help and --version
+// Reads --host/--ca-file/--no-notifications/--no-spellcheck (or MURVO_HOST/MURVO_CA_FILE/
+// MURVO_NOTIFICATIONS/MURVO_SPELLCHECK) into the settings. --help and --version
 // print and ask the caller to exit, before any window system is touched.
 struct CommandLineOutcome
 {

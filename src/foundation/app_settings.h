@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <chrono>
 
 // The few settings of the client, filled once at start-up from the command line and the
@@ -12,6 +13,9 @@ struct AppSettings
     QString host = QString::fromLatin1(defaultHost); // host[:port] of the chat service
     QString caFile;                                  // extra CA certificates (PEM) to trust
     bool notifications = true; // desktop notifications of messages that arrive in the background
+    bool spellCheck = true;    // misspelt words marked in the composers
+    // Where the spell checker looks for its dictionary; empty: the system's usual places.
+    QStringList dictionaryFolders;
 
     std::chrono::milliseconds attemptTimeout{15000};   // one request attempt
     std::chrono::milliseconds tokenReadTimeout{10000}; // reading the stored session at start
