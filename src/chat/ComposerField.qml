@@ -5,7 +5,9 @@ import Murvo
 // The field of every composer, whatever its look: one to four lines (scrolling beyond), the
 // hint while it is empty. The draft lives in the feed: the field only shows it and hands every
 // edit back. Enter and the keypad's Enter send; with Shift either starts a new line; Tab moves
-// on. The look gives the paddings, the type and the colours.
+// on. Misspelt words are underlined with a wave; a right click, the Menu key or Shift+F10 opens
+// the context menu with their suggestions and the editing entries. The look gives the
+// paddings, the type and the colours.
 Flickable {
     id: root
 
@@ -46,6 +48,20 @@ Flickable {
 
     FontMetrics { id: fieldMetrics; font: field.font }
 
+    ComposerSpelling {
+        id: spelling
+        document: field.textDocument
+        caretPosition: field.activeFocus ? field.cursorPosition : -1
+        color: Theme.error
+    }
+
+    ComposerMenu {
+        id: menu
+        objectName: "composerMenu"
+        field: field
+        spelling: spelling
+    }
+
     T.TextArea.flickable: PlainTextArea {
         id: field
         objectName: "composerField"
@@ -58,6 +74,8 @@ Flickable {
         selectionColor: Theme.primary
         selectedTextColor: Theme.onPrimary
         background: null
+        // The context menu takes the keyboard; what was selected stays so for its Cut and Copy.
+        persistentSelection: true
         // The hint names the field for a screen reader, also once something is typed.
         Accessible.name: root.hint
         Component.onCompleted: text = root.feed.draft
@@ -79,8 +97,37 @@ Flickable {
                 const next = field.nextItemInFocusChain(event.key === Qt.Key_Tab)
                 if (next)
                     next.forceActiveFocus(event.key === Qt.Key_Tab ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            } else if (event.key === Qt.Key_Menu
+                       || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                event.accepted = true
+                const caret = field.cursorRectangle
+                menu.openFor(field.cursorPosition, caret.x, caret.y + caret.height)
             }
             // With Shift the field itself starts a new line.
+        }
+
+        // A right click on a word puts the caret there, unless it falls inside the selection,
+        // which the menu's Cut and Copy then take.
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: eventPoint => {
+                const at = eventPoint.position
+                const position = field.positionAt(at.x, at.y)
+                if (position < field.selectionStart || position > field.selectionEnd
+                        || field.selectionStart === field.selectionEnd)
+                    field.cursorPosition = position
+                menu.openFor(position, at.x, at.y)
+            }
+        }
+
+        SpellUnderlines {
+            objectName: "spellUnderlines"
+            x: field.leftPadding
+            y: field.topPadding
+            width: Math.max(0, field.width - field.leftPadding - field.rightPadding)
+            // The wave hangs below the last line's baseline.
+            height: field.contentHeight + 4
+            document: field.textDocument
         }
 
         PlainText {

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Templates as T
+import Murvo
+
+// The composer field's context menu. On a misspelt word it starts with up to five suggestions
+// (each writes itself over the word, one step of undo) and "Ignora"; the editing entries follow,
+// with the toolkit's own English labels. It opens once the word's suggestions are in.
+MenuPopup {
+    id: menu
+
+    required property T.TextArea field
+    required property ComposerSpelling spelling
+
+    property int wordStart: 0
+    property int wordEnd: 0
+    property string word
+    property point opening
+    // The entries of the word in front of the editing ones, made afresh at each opening.
+    property int spellEntries: 0
+
+    // Opens at (x, y) of the field, for the word at `position`.
+    function openFor(position, x, y) {
+        opening = Qt.point(x, y)
+        spelling.inspect(position)
+    }
+
+    Connections {
+        target: menu.spelling
+        function onInspected(position, start, end, word, suggestions) {
+            while (menu.spellEntries > 0) {
+                menu.removeItem(menu.itemAt(0))
+                menu.spellEntries--
+            }
+            menu.word = word
+            menu.wordStart = start
+            menu.wordEnd = end
+            for (let i = 0; i < suggestions.length; ++i)
+                menu.insertItem(menu.spellEntries++, suggestionEntry.createObject(null, { objectName: "spellSuggestion" + i, text: suggestions[i] }))
+            if (word.length > 0) {
+                menu.insertItem(menu.spellEntries++, ignoreEntry.createObject(null))
+                menu.insertItem(menu.spellEntries++, divider.createObject(null))
+            }
+            menu.popup(menu.field, menu.opening.x, menu.opening.y)
+        }
+    }
+
+    // The keyboard goes back where the user was typing.
+    onClosed: field.forceActiveFocus()
+
+    Component {
+        id: suggestionEntry
+        MenuEntry {
+            onTriggered: menu.spelling.replace(menu.wordStart, menu.wordEnd, menu.word, text)
+        }
+    }
+    Component {
+        id: ignoreEntry
+        MenuEntry {
+            objectName: "spellIgnore"
+            text: "Ignora"
+            onTriggered: menu.spelling.ignore(menu.word)
+        }
+    }
+    Component {
+        id: divider
+        MenuDivider {}
+    }
+
+    MenuEntry {
+        objectName: "editCut"
+        text: "Cut"
+        enabled: menu.field.selectedText.length > 0
+        onTriggered: menu.field.cut()
+    }
+    MenuEntry {
+        objectName: "editCopy"
+        text: "Copy"
+        enabled: menu.field.selectedText.length > 0
+        onTriggered: menu.field.copy()
+    }
+    MenuEntry {
+        objectName: "editPaste"
+        text: "Paste"
+        enabled: menu.field.canPaste
+        onTriggered: menu.field.paste()
+    }
+    MenuEntry {
+        objectName: "editSelectAll"
+        text: "Select All"
+        enabled: menu.field.length > 0
+        onTriggered: menu.field.selectAll()
+    }
+}
