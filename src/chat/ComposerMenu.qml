@@ -40,8 +40,19 @@ MenuPopup {
                 menu.insertItem(menu.spellEntries++, ignoreEntry.createObject(null))
                 menu.insertItem(menu.spellEntries++, divider.createObject(null))
             }
-            menu.popup(menu.field, menu.opening.x, menu.opening.y)
+            menu.popup(menu.field, menu.opening.x, menu.openingY())
         }
+    }
+
+    // Below the point where there is room for the whole menu, else above it: a composer sits at
+    // the foot of the window, and a menu pushed up over the word would hide what it is about.
+    function openingY() {
+        let height = topPadding + bottomPadding
+        for (let i = 0; i < count; ++i)
+            height += itemAt(i).implicitHeight
+        const inWindow = field.mapToItem(null, opening.x, opening.y)
+        const roomBelow = field.Window.height - bottomMargin - inWindow.y
+        return height > roomBelow && inWindow.y - topMargin >= height ? opening.y - height : opening.y
     }
 
     // The keyboard goes back where the user was typing.

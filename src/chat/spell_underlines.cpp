@@ -12,9 +12,9 @@
 namespace {
 
 // The wave: its middle a little below the baseline, within the line's descent.
-constexpr qreal waveDrop = 2.0;
-constexpr qreal waveAmplitude = 1.25;
-constexpr qreal wavePeriod = 4.0;
+constexpr qreal waveDrop = 2.5;
+constexpr qreal waveAmplitude = 1.5;
+constexpr qreal wavePeriod = 6.0;
 
 } // namespace
 
@@ -91,7 +91,7 @@ void SpellUnderlines::paint(QPainter *painter)
         wave.moveTo(stretch.left, middle);
         for (qreal x = stretch.left + 0.5; x <= stretch.right; x += 0.5)
             wave.lineTo(x, middle + waveAmplitude * std::sin((x - stretch.left) * 2 * M_PI / wavePeriod));
-        painter->setPen(QPen(stretch.color, 1.0));
+        painter->setPen(QPen(stretch.color, 1.2));
         painter->drawPath(wave);
     }
 }
