@@ -336,21 +336,26 @@ void MessageFeed::announceArrivals(qsizetype count)
 {
     if (!m_conversation)
         return;
-    // One announcement for the poll: the first new message of others, and how many more came.
+    // One announcement for the poll: the first new message of others (the first that names
+    // the user, if one does), and how many more came.
     Arrival arrival;
     bool any = false;
     const qsizetype end = m_messages->count();
     for (qsizetype row = end - count; row < end; ++row) {
-        if (m_messages->data(m_messages->index(int(row)), MessageListModel::OwnRole).toBool())
+        const QModelIndex index = m_messages->index(int(row));
+        if (m_messages->data(index, MessageListModel::OwnRole).toBool())
             continue;
+        const bool mention = m_messages->data(index, MessageListModel::MentionRole).toBool();
         if (any) {
             ++arrival.more;
-            continue;
+            if (!mention || arrival.mention)
+                continue;
         }
         any = true;
         const QCborValue &message = m_messages->at(row);
         arrival.author = records::text(message, u"username");
         arrival.text = records::text(message, u"body");
+        arrival.mention = mention;
     }
     if (!any)
         return;

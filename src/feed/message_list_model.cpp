@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "feed/mention.h"
 #include "records/records.h"
 
 namespace {
@@ -27,7 +28,7 @@ void MessageListModel::setMe(const std::optional<QString> &me)
         return;
     m_me = me;
     if (!m_messages.isEmpty())
-        emit dataChanged(index(0), index(count() - 1), {OwnRole, AuthorLabelRole});
+        emit dataChanged(index(0), index(count() - 1), {OwnRole, AuthorLabelRole, MentionRole});
 }
 
 qint64 MessageListModel::firstId() const
@@ -184,6 +185,8 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return isOwn(message);
     case ContinuationRole:
         return continues(index.row());
+    case MentionRole:
+        return m_me && !isOwn(message) && mentions(records::text(message, u"body"), *m_me);
     default:
         return {};
     }
@@ -199,6 +202,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {AuthorLabelRole, "authorLabel"},
         {OwnRole, "own"},
         {ContinuationRole, "continuation"},
+        {MentionRole, "mention"},
     };
 }
 

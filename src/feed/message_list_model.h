@@ -28,6 +28,7 @@ public:
         AuthorLabelRole,   // "Tu", "@" + author name, or empty when there is no author to name
         OwnRole,           // written by the signed-in user
         ContinuationRole,  // the previous message's username equals this author name
+        MentionRole,       // someone else's message that names the signed-in user ("@name")
     };
 
     explicit MessageListModel(QObject *parent = nullptr);

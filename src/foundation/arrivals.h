@@ -11,6 +11,7 @@ struct Arrival
     QString author;       // username of the first new message; empty when it names none
     QString text;         // that message's body
     int more = 0;         // how many further new messages of others came with it
+    bool mention = false; // that message names the user: it is the first one that does
 };
 
 // Where the feeds say what happened in the conversations they show, for whoever above them

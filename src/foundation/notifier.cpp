@@ -12,7 +12,9 @@ constexpr qsizetype firstLineLimit = 200;
 QString Notifier::title(const Arrival &arrival)
 {
     QString title = arrival.author.isEmpty() ? QStringLiteral("Nuovo messaggio") : QStringLiteral("@") + arrival.author;
-    if (arrival.more > 0)
+    if (arrival.mention && !arrival.author.isEmpty())
+        title += QStringLiteral(" ti ha menzionato");
+    else if (arrival.more > 0)
         title += QStringLiteral(" e altri %1").arg(arrival.more);
     if (!arrival.place.isEmpty())
         title += QStringLiteral(" \u00b7 ") + arrival.place;

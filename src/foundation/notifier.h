@@ -25,7 +25,8 @@ public:
     // The conversation's view went away: its notification, if one shows, is closed.
     virtual void withdraw(const QString &conversation) = 0;
 
-    // "@marco", "@marco e altri 3 · #generale".
+    // "@marco", "@marco e altri 3 · #generale"; for a message that names the user
+    // "@giulia ti ha menzionato · #generale".
     static QString title(const Arrival &arrival);
     // The first line of a message that holds any text, trimmed and cut to a notification's length.
     static QString firstLine(const QString &text);

@@ -349,6 +349,14 @@ private slots:
                                                     << click;
         QTest::newRow("markup, service reads markup") << QStringList{"bruno:" + hostile} << markup << "@bruno" << hostile.toHtmlEscaped()
                                                       << click;
+        // A message that names the user is the one notified, and says so instead of counting.
+        QTest::newRow("mention") << QStringList{"bruno:uno", "carla:@Anna, ci sei?", "bruno:tre"} << defaultCapabilities()
+                                 << "@carla ti ha menzionato" << "@Anna, ci sei?" << click;
+        QTest::newRow("another name that starts like the user's")
+            << QStringList{"bruno:@annamaria ciao", "carla:scrivi a anna@murvo.it"} << defaultCapabilities() << "@bruno e altri 1"
+            << "@annamaria ciao" << click;
+        QTest::newRow("the user naming herself") << QStringList{"anna:io sono @anna", "bruno:ok"} << defaultCapabilities() << "@bruno"
+                                                 << "ok" << click;
         QTest::newRow("service without actions") << QStringList{"bruno:Ciao"} << QStringList{QStringLiteral("body")} << "@bruno"
                                                  << "Ciao" << QStringList();
     }
