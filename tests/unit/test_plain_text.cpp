@@ -26,8 +26,11 @@
 
 namespace {
 
-// The only files that may declare a text element: each sets its format to plain.
-const QStringList plainComponents = {QStringLiteral("PlainText.qml"), QStringLiteral("PlainTextArea.qml")};
+// The only files that may declare a text element: each sets its format to plain. LinkedText is
+// the one component that draws links: its text is plain too, and only the ranges it finds in
+// it are given a look of their own.
+const QStringList plainComponents = {QStringLiteral("PlainText.qml"), QStringLiteral("PlainTextArea.qml"),
+                                     QStringLiteral("LinkedText.qml")};
 
 // The source without its comments, strings and line breaks kept, so that a finding keeps its
 // line and a comment that mentions an element is not one.
@@ -377,7 +380,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QStringList files = appQmlFiles();
         // The lint looks at the real tree, not at nothing: these must be there to be read.
-        for (const char *expected : {"Main.qml", "PlainText.qml", "PlainTextArea.qml", "ChatPane.qml", "ListTile.qml"}) {
+        for (const char *expected : {"Main.qml", "PlainText.qml", "PlainTextArea.qml", "LinkedText.qml", "ChatPane.qml", "ListTile.qml"}) {
             const QString path = QStringLiteral(":/Murvo/") + QLatin1String(expected);
             if (!files.contains(path))
                 files.append(path);
