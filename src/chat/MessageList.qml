@@ -4,6 +4,9 @@ import Murvo
 // The messages of a feed in either look: a progress circle while a full load runs, else the
 // list, whose rows are made only while in view. What the user reads stays in place when older
 // messages go in front; the feed asks for the jump to the end.
+//
+// The list keeps at most one selection (the row being selected draws its body as LinkedText,
+// the others stay plain) and serves every row with one context menu.
 Item {
     id: root
 
@@ -11,6 +14,12 @@ Item {
     property int look: MessageRow.Phone
     // Room under the last row.
     property real bottomSpace: 0
+    // The row that holds the selection, or -1.
+    property int selectedRow: -1
+
+    function clearSelection() {
+        selectedRow = -1
+    }
 
     readonly property alias view: view
 
@@ -36,9 +45,47 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         footer: Item { width: 1; height: root.bottomSpace }
         delegate: MessageRow {
+            id: messageRow
             width: ListView.view.width
             look: root.look
+            selecting: root.selectedRow === index
+            menuOpen: menu.visible
             onDeleteClicked: id => root.feed.remove(id)
+            onSelectRequested: root.selectedRow = index
+            onClearSelectionRequested: if (root.selectedRow >= 0) root.clearSelection()
+            onMenuRequested: (x, y, details, fromKeyboard) => menu.openFor(messageRow, x, y, details, fromKeyboard)
+        }
+    }
+
+    MessageMenu {
+        id: menu
+        onDeleteRequested: id => root.feed.remove(id)
+        onClosed: if (root.selectedRow >= 0) menuClosedCheck.restart()
+    }
+    // A selection whose row lost the keyboard while the menu was open goes once the menu closes.
+    Timer {
+        id: menuClosedCheck
+        interval: 0
+        onTriggered: {
+            const item = root.selectedRow >= 0 ? view.itemAtIndex(root.selectedRow) : null
+            if (item && !item.activeFocus)
+                root.clearSelection()
+        }
+    }
+
+    // Rows that move (a page in front, a message deleted, a new list) take no selection along.
+    Connections {
+        target: root.feed.messages
+        function onRowsInserted(parent, first, last) {
+            if (first <= root.selectedRow)
+                root.clearSelection()
+        }
+        function onRowsRemoved(parent, first, last) {
+            if (first <= root.selectedRow)
+                root.clearSelection()
+        }
+        function onModelReset() {
+            root.clearSelection()
         }
     }
 

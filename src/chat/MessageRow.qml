@@ -2,7 +2,11 @@ import QtQuick
 import QtQuick.Templates as T
 import Murvo
 
-// One message, in either look of the app. Rows have no tap action.
+// One message, in either look of the app. Rows have no tap action: a click opens only a link
+// under the pointer. Dragging across the body selects text in it (the list keeps one selection
+// at a time), the right button or the Menu key / Shift+F10 opens the list's menu for the row,
+// and Ctrl+C on a focused row copies the selection, else the whole body. A message of someone
+// else that names the user stands out with a tint and a bar at its leading edge.
 //  - Phone: a list tile, author and time over the body, and a delete button on the user's own
 //    messages.
 //  - Pane: the first message of a run of one author is a header row (avatar, label, time, a
@@ -21,10 +25,25 @@ Item {
     required property string authorLabel
     required property bool own
     required property bool continuation
+    required property bool mention
 
     property int look: MessageRow.Phone
+    // What a search found in the body, and whether the row holds the list's selection.
+    property var matches: []
+    property bool selecting: false
+    // The list's menu is open: the selection stays while it is.
+    property bool menuOpen: false
+
+    // The rows that show a delete sign; the menu offers "Elimina" on these only.
+    readonly property bool canDelete: own && (look === MessageRow.Phone || !continuation)
+    readonly property MessageBody bodyItem: content.item ? content.item.bodyItem : null
+    readonly property string selectedText: bodyItem ? bodyItem.selectedText : ""
 
     signal deleteClicked(var id)
+    signal selectRequested()
+    signal clearSelectionRequested()
+    // The menu for this row at a point of it: what it may copy and whether it may delete.
+    signal menuRequested(real x, real y, var details, bool fromKeyboard)
 
     objectName: look === MessageRow.Phone ? "messageRow" : continuation ? "continuationRow" : "headerRow"
     implicitHeight: content.implicitHeight
@@ -34,6 +53,133 @@ Item {
     // again on their own. The parts stay plain text: the name is never interpreted.
     Accessible.role: Accessible.ListItem
     Accessible.name: [authorLabel, createdAt, body].filter(part => part.length > 0).join(", ")
+
+    activeFocusOnTab: true
+    // Focus that a drag across the body gave the row shows no ring; Tab's does.
+    property bool focusFromPointer: false
+    onActiveFocusChanged: {
+        if (activeFocus)
+            return
+        focusFromPointer = false
+        if (selecting && !menuOpen)
+            clearSelectionRequested()
+    }
+
+    function menuDetails(link) {
+        return {
+            selectedText: selectedText,
+            body: body,
+            link: link.length > 0 ? link : MessageText.firstLink(body),
+            canDelete: canDelete,
+            messageId: messageId
+        }
+    }
+
+    Keys.onPressed: event => {
+        if (event.matches(StandardKey.Copy)) {
+            MessageText.copy(selectedText.length > 0 ? selectedText : body)
+            event.accepted = true
+        } else if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            menuRequested(24, Math.min(height, 24), menuDetails(""), true)
+            event.accepted = true
+        }
+    }
+
+    Rectangle {
+        objectName: "mentionTint"
+        visible: row.mention
+        anchors.fill: parent
+        color: Qt.rgba(Theme.tertiary.r, Theme.tertiary.g, Theme.tertiary.b, 0.10)
+
+        Rectangle {
+            objectName: "mentionBar"
+            anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+            width: 2
+            color: Theme.tertiary
+        }
+    }
+
+    // Under the row's controls (the delete sign takes its own clicks): selecting, links and
+    // the menu.
+    MouseArea {
+        id: pointer
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        hoverEnabled: row.bodyItem !== null && row.bodyItem.hasLinks
+        // A drag on a body selects text instead of scrolling the list.
+        preventStealing: true
+        cursorShape: row.bodyItem && row.bodyItem.hoveredLink >= 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+
+        property point pressedAt
+        property bool dragging: false
+        property int anchorPosition: 0
+
+        function bodyPoint(x, y) {
+            return row.bodyItem ? mapToItem(row.bodyItem, x, y) : Qt.point(-1, -1)
+        }
+        function inBody(p) {
+            return row.bodyItem && p.x >= 0 && p.y >= 0 && p.x < row.bodyItem.width && p.y < row.bodyItem.height
+        }
+        function linkAt(x, y) {
+            const p = bodyPoint(x, y)
+            return inBody(p) ? row.bodyItem.linkAt(p.x, p.y) : -1
+        }
+
+        onPressed: mouse => {
+            if (mouse.button === Qt.RightButton) {
+                const link = linkAt(mouse.x, mouse.y)
+                row.menuRequested(mouse.x, mouse.y, row.menuDetails(link >= 0 ? row.bodyItem.linkUrl(link) : ""), false)
+                return
+            }
+            pressedAt = Qt.point(mouse.x, mouse.y)
+            dragging = false
+            row.clearSelectionRequested()
+        }
+        onPositionChanged: mouse => {
+            if (!pressed) {
+                if (row.bodyItem)
+                    row.bodyItem.hoveredLink = linkAt(mouse.x, mouse.y)
+                return
+            }
+            if (!(mouse.buttons & Qt.LeftButton))
+                return
+            if (!dragging) {
+                const start = bodyPoint(pressedAt.x, pressedAt.y)
+                if (!inBody(start) || Math.abs(mouse.x - pressedAt.x) + Math.abs(mouse.y - pressedAt.y) < Qt.styleHints.startDragDistance)
+                    return
+                dragging = true
+                row.selectRequested()
+                if (!row.bodyItem.richText)
+                    return
+                anchorPosition = row.bodyItem.richText.positionAt(start.x, start.y)
+                row.focusFromPointer = true
+                row.forceActiveFocus()
+            }
+            const p = bodyPoint(mouse.x, mouse.y)
+            if (row.bodyItem && row.bodyItem.richText)
+                row.bodyItem.richText.select(anchorPosition, row.bodyItem.richText.positionAt(p.x, p.y))
+        }
+        onReleased: mouse => {
+            if (mouse.button !== Qt.LeftButton)
+                return
+            if (dragging) {
+                dragging = false
+                if (row.selectedText.length === 0)
+                    row.clearSelectionRequested()
+                return
+            }
+            const link = linkAt(mouse.x, mouse.y)
+            if (link >= 0)
+                row.bodyItem.richText.openLink(link)
+        }
+        onCanceled: dragging = false
+        onExited: if (row.bodyItem) row.bodyItem.hoveredLink = -1
+    }
+
+    FocusRing {
+        inside: true
+        visible: row.activeFocus && !row.focusFromPointer
+    }
 
     Loader {
         id: content
@@ -45,6 +191,8 @@ Item {
         id: phoneLook
 
         Item {
+            readonly property MessageBody bodyItem: phoneBody
+
             implicitHeight: Math.max(56, column.implicitHeight + 16)
 
             Column {
@@ -61,14 +209,14 @@ Item {
                     color: Theme.onSurfaceVariant
                     elide: Text.ElideRight
                 }
-                PlainText {
-                    objectName: "messageBody"
-                    Accessible.ignored: true
+                MessageBody {
+                    id: phoneBody
                     width: parent.width
                     text: row.body
-                    wrapMode: Text.Wrap
                     font: Typography.bodyLarge
                     color: Theme.onSurface
+                    matches: row.matches
+                    selecting: row.selecting
                 }
             }
 
@@ -95,6 +243,7 @@ Item {
         id: paneLook
 
         Item {
+            readonly property MessageBody bodyItem: paneBody
             readonly property int sideMargin: 16
             readonly property int indent: 52 // the avatar's 40 and the 12-pixel gap
 
@@ -172,14 +321,14 @@ Item {
                     }
                 }
 
-                PlainText {
-                    objectName: "messageBody"
-                    Accessible.ignored: true
+                MessageBody {
+                    id: paneBody
                     width: parent.width
                     text: row.body
-                    wrapMode: Text.Wrap
                     font: Typography.make(15, Font.Normal)
                     color: Theme.onSurface
+                    matches: row.matches
+                    selecting: row.selecting
                 }
             }
         }

@@ -64,9 +64,12 @@ Rectangle {
             font: Typography.make(16, Font.Bold)
             color: Theme.onSurface
         }
+        // A topic with an address in it shows its links; the line is then cut at the edge
+        // rather than elided (a text with links has no elision).
+        readonly property bool topicLinks: MessageText.hasLinks(pane.topic)
         PlainText {
             objectName: "paneTopic"
-            visible: header.hasTopic
+            visible: header.hasTopic && !header.topicLinks
             x: titleText.x + titleText.width
             width: header.inner - titleText.width
             leftPadding: 8
@@ -76,6 +79,41 @@ Rectangle {
             maximumLineCount: 1
             font: Typography.make(13, Font.Normal)
             color: Desk.muted
+        }
+        Loader {
+            active: header.hasTopic && header.topicLinks
+            x: titleText.x + titleText.width + 8
+            width: header.inner - titleText.width - 8
+            height: parent.height
+            clip: true
+            sourceComponent: Item {
+                LinkedText {
+                    id: topicText
+                    objectName: "paneTopic"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: implicitWidth
+                    source: pane.topic
+                    wrapMode: TextEdit.NoWrap
+                    font: Typography.make(13, Font.Normal)
+                    color: Desk.muted
+                    hoveredLink: topicPointer.link
+                }
+                // Only a link's own characters react: a click opens it.
+                MouseArea {
+                    id: topicPointer
+                    property int link: -1
+                    anchors.fill: topicText
+                    hoverEnabled: true
+                    cursorShape: link >= 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    onPositionChanged: mouse => link = topicText.linkAtPoint(mouse.x, mouse.y)
+                    onExited: link = -1
+                    onClicked: mouse => {
+                        const at = topicText.linkAtPoint(mouse.x, mouse.y)
+                        if (at >= 0)
+                            topicText.openLink(at)
+                    }
+                }
+            }
         }
         Rectangle {
             anchors.bottom: parent.bottom

@@ -161,7 +161,7 @@ private slots:
         };
         const auto message = [](const char *label, const char *body) {
             return QByteArray("MessageRow { look: MessageRow.Pane; width: 600; index: 0; messageId: 1; createdAt: \"12:00\"; "
-                              "authorName: \"giulia\"; own: false; continuation: false; authorLabel: \"")
+                              "authorName: \"giulia\"; own: false; continuation: false; mention: false; authorLabel: \"")
                    + label + "\"; body: \"" + body + "\" }";
         };
         const QString roboto = QStringLiteral("Roboto"), emoji = QStringLiteral("Noto Color Emoji"),
