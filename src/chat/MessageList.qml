@@ -6,7 +6,8 @@ import Murvo
 // messages go in front; the feed asks for the jump to the end.
 //
 // The list keeps at most one selection (the row being selected draws its body as LinkedText,
-// the others stay plain) and serves every row with one context menu.
+// the others stay plain), serves every row with one context menu, and marks what its finder
+// found, scrolling to the current match when the user moves to it.
 Item {
     id: root
 
@@ -14,6 +15,8 @@ Item {
     property int look: MessageRow.Phone
     // Room under the last row.
     property real bottomSpace: 0
+    // The find bar's matches, if the view has one.
+    property ConversationFind finder: null
     // The row that holds the selection, or -1.
     property int selectedRow: -1
 
@@ -48,6 +51,7 @@ Item {
             id: messageRow
             width: ListView.view.width
             look: root.look
+            matches: root.finder && root.finder.count > 0 ? root.finder.rangesIn(index, root.finder.revision) : []
             selecting: root.selectedRow === index
             menuOpen: menu.visible
             onDeleteClicked: id => root.feed.remove(id)
@@ -86,6 +90,14 @@ Item {
         }
         function onModelReset() {
             root.clearSelection()
+        }
+    }
+
+    Connections {
+        target: root.finder
+        function onCurrentMoved() {
+            if (view.visible && root.finder.currentRow >= 0)
+                view.positionViewAtIndex(root.finder.currentRow, ListView.Center)
         }
     }
 

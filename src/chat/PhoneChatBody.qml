@@ -2,7 +2,7 @@ import QtQuick
 import Murvo
 
 // The body of a full-window chat on the phone layout, under its app bar: the feed's load error,
-// "Carica precedenti", the messages and the composer. The direct-message and channel screens
+// the find bar (Ctrl+F), "Carica precedenti", the messages and the composer. The direct-message and channel screens
 // differ only in their bar and their hint.
 Item {
     id: root
@@ -33,10 +33,18 @@ Item {
         verticalPadding: 12
     }
 
+    FindBar {
+        id: findBar
+        anchors { top: errorBanner.bottom; left: parent.left; right: parent.right }
+        feed: root.feed
+        active: root.visible
+        onClosed: root.focusComposer()
+    }
+
     TextButton {
         id: olderButton
         objectName: "loadOlderButton"
-        anchors { top: errorBanner.bottom; horizontalCenter: parent.horizontalCenter }
+        anchors { top: findBar.bottom; horizontalCenter: parent.horizontalCenter }
         visible: root.feed.messages.count > 0
         height: visible ? implicitHeight : 0
         text: "Carica precedenti"
@@ -47,6 +55,7 @@ Item {
         id: list
         anchors { top: olderButton.bottom; left: parent.left; right: parent.right; bottom: composer.top }
         feed: root.feed
+        finder: findBar.finder
     }
 
     PhoneComposer {

@@ -123,10 +123,19 @@ Rectangle {
         }
     }
 
+    FindBar {
+        id: findBar
+        anchors { top: header.bottom; left: parent.left; right: parent.right }
+        feed: feed
+        active: pane.visible
+        color: Desk.panel
+        onClosed: pane.focusComposer()
+    }
+
     TextButton {
         id: olderButton
         objectName: "loadOlderButton"
-        anchors { top: header.bottom; topMargin: 4; horizontalCenter: parent.horizontalCenter }
+        anchors { top: findBar.bottom; topMargin: 4; horizontalCenter: parent.horizontalCenter }
         visible: feed.messages.count > 0
         height: visible ? implicitHeight : 0
         text: "Carica precedenti"
@@ -136,7 +145,7 @@ Rectangle {
     MessageList {
         id: list
         anchors {
-            top: olderButton.visible ? olderButton.bottom : header.bottom
+            top: olderButton.visible ? olderButton.bottom : findBar.bottom
             bottom: composer.top
             left: parent.left
             right: parent.right
@@ -144,6 +153,7 @@ Rectangle {
         feed: feed
         look: MessageRow.Pane
         bottomSpace: 8
+        finder: findBar.finder
     }
 
     PaneComposer {
