@@ -19,13 +19,16 @@ Rectangle {
 
     signal closed()
 
+    // What the field holds while the bar is open.
+    property string query
+
     function show() {
         open = true
-        field.forceActiveFocus(Qt.ShortcutFocusReason)
-        field.selectAll()
+        content.item.focusField()
     }
     function close() {
         open = false
+        query = ""
         closed()
     }
 
@@ -37,14 +40,14 @@ Rectangle {
 
     objectName: "findBar"
     visible: open
-    implicitHeight: column.implicitHeight
+    implicitHeight: content.implicitHeight
     height: open ? implicitHeight : 0
     color: Theme.surfaceContainer
 
     ConversationFind {
         id: finder
         feed: bar.feed
-        query: bar.open ? field.text : ""
+        query: bar.open ? bar.query : ""
     }
 
     Shortcut {
@@ -63,106 +66,124 @@ Rectangle {
         onActivated: finder.previous()
     }
 
-    Column {
-        id: column
+    // The bar's controls are made when it first opens, and go when it closes.
+    Loader {
+        id: content
         width: parent.width
+        active: bar.open
+        sourceComponent: barContent
+    }
 
-        Item {
+    Component {
+        id: barContent
+
+        Column {
+            id: column
             width: parent.width
-            height: 48
 
-            Icon {
-                id: searchIcon
-                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                name: "search"
-                size: 20
-                color: Theme.onSurfaceVariant
+            function focusField() {
+                field.forceActiveFocus(Qt.ShortcutFocusReason)
+                field.selectAll()
             }
 
-            T.TextField {
-                id: field
-                objectName: "findField"
-                anchors { left: searchIcon.right; leftMargin: 8; right: countText.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                height: 36
-                verticalAlignment: TextInput.AlignVCenter
-                font: Typography.bodyLarge
-                color: Theme.onSurface
-                selectionColor: Theme.primary
-                selectedTextColor: Theme.onPrimary
-                placeholderText: "Cerca nella conversazione"
-                Accessible.name: placeholderText
-                cursorDelegate: Rectangle {
-                    width: 2
-                    color: Theme.primary
-                    visible: field.cursorVisible && field.selectionStart === field.selectionEnd
-                }
-                PlainText {
-                    Accessible.ignored: true
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: field.text.length === 0
-                    text: field.placeholderText
-                    font: field.font
+            Item {
+                width: parent.width
+                height: 48
+
+                Icon {
+                    id: searchIcon
+                    anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                    name: "search"
+                    size: 20
                     color: Theme.onSurfaceVariant
                 }
-                Keys.onPressed: event => {
-                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                        if (event.modifiers & Qt.ShiftModifier)
-                            finder.previous()
-                        else
-                            finder.next()
-                        event.accepted = true
+
+                T.TextField {
+                    id: field
+                    objectName: "findField"
+                    anchors { left: searchIcon.right; leftMargin: 8; right: countText.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                    height: 36
+                    verticalAlignment: TextInput.AlignVCenter
+                    font: Typography.bodyLarge
+                    color: Theme.onSurface
+                    selectionColor: Theme.primary
+                    selectedTextColor: Theme.onPrimary
+                    placeholderText: "Cerca nella conversazione"
+                    onTextChanged: bar.query = text
+                    Accessible.name: placeholderText
+                    cursorDelegate: Rectangle {
+                        width: 2
+                        color: Theme.primary
+                        visible: field.cursorVisible && field.selectionStart === field.selectionEnd
                     }
+                    PlainText {
+                        Accessible.ignored: true
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: field.text.length === 0
+                        text: field.placeholderText
+                        font: field.font
+                        color: Theme.onSurfaceVariant
+                    }
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                            if (event.modifiers & Qt.ShiftModifier)
+                                finder.previous()
+                            else
+                                finder.next()
+                            event.accepted = true
+                        }
+                    }
+                }
+
+                PlainText {
+                    id: countText
+                    objectName: "findCount"
+                    anchors { right: olderMatch.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
+                    visible: field.text.length > 0
+                    text: finder.position + " di " + finder.count
+                    font: Typography.bodyMedium
+                    color: Theme.onSurfaceVariant
+                }
+
+                IconButton {
+                    id: olderMatch
+                    objectName: "findOlder"
+                    anchors { right: newerMatch.left; verticalCenter: parent.verticalCenter }
+                    iconName: "keyboard_arrow_up"
+                    toolTip: "Risultato più vecchio"
+                    enabled: finder.count > 0
+                    focusPolicy: Qt.TabFocus
+                    onClicked: finder.next()
+                }
+                IconButton {
+                    id: newerMatch
+                    objectName: "findNewer"
+                    anchors { right: closeButton.left; verticalCenter: parent.verticalCenter }
+                    iconName: "keyboard_arrow_down"
+                    toolTip: "Risultato più recente"
+                    enabled: finder.count > 0
+                    focusPolicy: Qt.TabFocus
+                    onClicked: finder.previous()
+                }
+                IconButton {
+                    id: closeButton
+                    objectName: "findClose"
+                    anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+                    iconName: "close"
+                    toolTip: "Chiudi ricerca"
+                    focusPolicy: Qt.TabFocus
+                    onClicked: bar.close()
                 }
             }
 
-            PlainText {
-                id: countText
-                objectName: "findCount"
-                anchors { right: olderMatch.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                visible: field.text.length > 0
-                text: finder.position + " di " + finder.count
-                font: Typography.bodyMedium
-                color: Theme.onSurfaceVariant
+            TextButton {
+                objectName: "searchOlderButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: finder.passedOldest && !finder.searchingOlder && field.text.length > 0
+                height: visible ? implicitHeight : 0
+                text: "Cerca nei messaggi precedenti"
+                onClicked: finder.searchOlder()
             }
-
-            IconButton {
-                id: olderMatch
-                objectName: "findOlder"
-                anchors { right: newerMatch.left; verticalCenter: parent.verticalCenter }
-                iconName: "keyboard_arrow_up"
-                toolTip: "Risultato più vecchio"
-                enabled: finder.count > 0
-                focusPolicy: Qt.TabFocus
-                onClicked: finder.next()
-            }
-            IconButton {
-                id: newerMatch
-                objectName: "findNewer"
-                anchors { right: closeButton.left; verticalCenter: parent.verticalCenter }
-                iconName: "keyboard_arrow_down"
-                toolTip: "Risultato più recente"
-                enabled: finder.count > 0
-                focusPolicy: Qt.TabFocus
-                onClicked: finder.previous()
-            }
-            IconButton {
-                id: closeButton
-                objectName: "findClose"
-                anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                iconName: "close"
-                toolTip: "Chiudi ricerca"
-                focusPolicy: Qt.TabFocus
-                onClicked: bar.close()
-            }
-        }
-
-        TextButton {
-            objectName: "searchOlderButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            visible: finder.passedOldest && !finder.searchingOlder && field.text.length > 0
-            height: visible ? implicitHeight : 0
-            text: "Cerca nei messaggi precedenti"
-            onClicked: finder.searchOlder()
         }
     }
 }

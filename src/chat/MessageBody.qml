@@ -1,27 +1,24 @@
 import QtQuick
 import Murvo
 
-// The text of a message in its row. An ordinary row shows it as a PlainText; only a row that
+// The text of a message in its row. An ordinary row shows it as this PlainText; only a row that
 // needs more (links in it, matches of a search, or a selection being made) draws it with
-// LinkedText, so a long list costs no text documents for the rows that are just read.
-Item {
+// LinkedText instead, so a long list costs no text documents for the rows that are just read.
+PlainText {
     id: body
 
-    property string text
-    property font font
-    property color color
+    // The message's text, exactly as written.
+    property string source
     // What a search found in this text: {start, length, current} each.
     property var matches: []
     // The row holds the list's selection.
     property bool selecting: false
     property int hoveredLink: -1
 
-    readonly property bool hasLinks: MessageText.hasLinks(text)
+    readonly property bool hasLinks: MessageText.hasLinks(source)
     readonly property bool rich: hasLinks || selecting || matches.length > 0
     readonly property LinkedText richText: rich ? loader.item : null
     readonly property string selectedText: richText ? richText.marks.textBetween(richText.selectionStart, richText.selectionEnd) : ""
-
-    implicitHeight: richText ? richText.implicitHeight : plain.implicitHeight
 
     // The link under a point of this item, or -1.
     function linkAt(x, y) {
@@ -31,17 +28,11 @@ Item {
         return richText ? richText.marks.linkUrl(link) : ""
     }
 
-    PlainText {
-        id: plain
-        objectName: body.rich ? "" : "messageBody"
-        Accessible.ignored: true
-        visible: !body.rich
-        width: parent.width
-        text: body.rich ? "" : body.text
-        wrapMode: Text.Wrap
-        font: body.font
-        color: body.color
-    }
+    objectName: rich ? "" : "messageBody"
+    Accessible.ignored: true
+    text: rich ? "" : source
+    wrapMode: Text.Wrap
+    height: richText ? richText.implicitHeight : implicitHeight
 
     Loader {
         id: loader
@@ -51,7 +42,7 @@ Item {
             objectName: "messageBody"
             Accessible.ignored: true
             width: body.width
-            source: body.text
+            source: body.source
             wrapMode: TextEdit.Wrap
             font: body.font
             color: body.color

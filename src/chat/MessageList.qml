@@ -53,18 +53,25 @@ Item {
             look: root.look
             matches: root.finder && root.finder.count > 0 ? root.finder.rangesIn(index, root.finder.revision) : []
             selecting: root.selectedRow === index
-            menuOpen: menu.visible
+            menuOpen: menuLoader.item !== null && menuLoader.item.visible
             onDeleteClicked: id => root.feed.remove(id)
             onSelectRequested: root.selectedRow = index
             onClearSelectionRequested: if (root.selectedRow >= 0) root.clearSelection()
-            onMenuRequested: (x, y, details, fromKeyboard) => menu.openFor(messageRow, x, y, details, fromKeyboard)
+            onMenuRequested: (x, y, details, fromKeyboard) => {
+                menuLoader.active = true
+                menuLoader.item.openFor(messageRow, x, y, details, fromKeyboard)
+            }
         }
     }
 
-    MessageMenu {
-        id: menu
-        onDeleteRequested: id => root.feed.remove(id)
-        onClosed: if (root.selectedRow >= 0) menuClosedCheck.restart()
+    // Made the first time it is asked for: most conversations are only read.
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: MessageMenu {
+            onDeleteRequested: id => root.feed.remove(id)
+            onClosed: if (root.selectedRow >= 0) menuClosedCheck.restart()
+        }
     }
     // A selection whose row lost the keyboard while the menu was open goes once the menu closes.
     Timer {

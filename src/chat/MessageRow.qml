@@ -85,17 +85,29 @@ Item {
         }
     }
 
-    Rectangle {
-        objectName: "mentionTint"
-        visible: row.mention
+    // The mention's tint and bar, and the keyboard's ring: made only for the rows that show
+    // them, so an ordinary row carries neither.
+    Loader {
         anchors.fill: parent
-        color: Qt.rgba(Theme.tertiary.r, Theme.tertiary.g, Theme.tertiary.b, 0.10)
+        active: row.mention || (row.activeFocus && !row.focusFromPointer)
+        sourceComponent: Item {
+            Rectangle {
+                objectName: "mentionTint"
+                visible: row.mention
+                anchors.fill: parent
+                color: Qt.rgba(Theme.tertiary.r, Theme.tertiary.g, Theme.tertiary.b, 0.10)
 
-        Rectangle {
-            objectName: "mentionBar"
-            anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-            width: 2
-            color: Theme.tertiary
+                Rectangle {
+                    objectName: "mentionBar"
+                    anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                    width: 2
+                    color: Theme.tertiary
+                }
+            }
+            FocusRing {
+                inside: true
+                visible: row.activeFocus && !row.focusFromPointer
+            }
         }
     }
 
@@ -176,11 +188,6 @@ Item {
         onExited: if (row.bodyItem) row.bodyItem.hoveredLink = -1
     }
 
-    FocusRing {
-        inside: true
-        visible: row.activeFocus && !row.focusFromPointer
-    }
-
     Loader {
         id: content
         width: row.width
@@ -212,7 +219,7 @@ Item {
                 MessageBody {
                     id: phoneBody
                     width: parent.width
-                    text: row.body
+                    source: row.body
                     font: Typography.bodyLarge
                     color: Theme.onSurface
                     matches: row.matches
@@ -324,7 +331,7 @@ Item {
                 MessageBody {
                     id: paneBody
                     width: parent.width
-                    text: row.body
+                    source: row.body
                     font: Typography.make(15, Font.Normal)
                     color: Theme.onSurface
                     matches: row.matches

@@ -360,8 +360,7 @@ private slots:
             const QString body = written.mid(written.indexOf(QLatin1Char(':')) + 1);
             QTRY_VERIFY2(view.row(body), qPrintable(body));
             QQuickItem *tint = findItem(view.row(body), QStringLiteral("mentionTint"));
-            QVERIFY(tint);
-            QVERIFY2(tint->isVisible() == named, qPrintable(body));
+            QVERIFY2((tint && tint->isVisible()) == named, qPrintable(body));
         }
         view.saveScreenshot(QStringLiteral("mention-") + QString::fromLatin1(QTest::currentDataTag()));
     }
