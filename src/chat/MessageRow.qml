@@ -117,10 +117,8 @@ Item {
         id: pointer
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
-        hoverEnabled: row.bodyItem !== null && row.bodyItem.hasLinks
         // A drag on a body selects text instead of scrolling the list.
         preventStealing: true
-        cursorShape: row.bodyItem && row.bodyItem.hoveredLink >= 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
 
         property point pressedAt
         property bool dragging: false
@@ -148,11 +146,6 @@ Item {
             row.clearSelectionRequested()
         }
         onPositionChanged: mouse => {
-            if (!pressed) {
-                if (row.bodyItem)
-                    row.bodyItem.hoveredLink = linkAt(mouse.x, mouse.y)
-                return
-            }
             if (!(mouse.buttons & Qt.LeftButton))
                 return
             if (!dragging) {
@@ -185,7 +178,19 @@ Item {
                 row.bodyItem.richText.openLink(link)
         }
         onCanceled: dragging = false
-        onExited: if (row.bodyItem) row.bodyItem.hoveredLink = -1
+    }
+
+    // The link under the pointer is underlined and shows a hand. A handler rather than the
+    // mouse area's hover, which the body's text above it would take.
+    HoverHandler {
+        id: hover
+        enabled: row.bodyItem !== null && row.bodyItem.hasLinks
+        cursorShape: row.bodyItem && row.bodyItem.hoveredLink >= 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onPointChanged: {
+            if (row.bodyItem)
+                row.bodyItem.hoveredLink = hovered ? pointer.linkAt(point.position.x, point.position.y) : -1
+        }
+        onHoveredChanged: if (!hovered && row.bodyItem) row.bodyItem.hoveredLink = -1
     }
 
     Loader {

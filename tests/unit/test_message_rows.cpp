@@ -330,6 +330,14 @@ private slots:
         QTest::keyClick(&view.window(), Qt::Key_Return);
         QCOMPARE(m_catcher.opened, QList<QUrl>({QUrl(address), QUrl(address)}));
 
+        // Under the pointer the link is underlined (and shows its address in a tooltip).
+        QQuickItem *bodyOwner = view.row(body)->property("bodyItem").value<QQuickItem *>();
+        QTest::mouseMove(&view.window(), ChatView::at(links.first(), {6, links.first()->height() / 2}));
+        QTRY_COMPARE(bodyOwner->property("hoveredLink").toInt(), 0);
+        QTest::mouseMove(&view.window(), ChatView::at(bodyItem, {2, 4}));
+        QTRY_COMPARE(bodyOwner->property("hoveredLink").toInt(), -1);
+        QTest::mouseMove(&view.window(), ChatView::at(links.first(), {6, links.first()->height() / 2}));
+
         view.saveScreenshot(QStringLiteral("link-") + QString::fromLatin1(QTest::currentDataTag()));
 
         QVERIFY(waitForRequestsToEnd());
