@@ -100,11 +100,29 @@ Item {
         }
     }
 
+    // The current match is brought into view, and once more after the next frame: the find bar
+    // above may have grown or shrunk with it (its older-messages button), moving the list.
+    property bool findSettling: false
+
+    function showCurrentMatch() {
+        if (view.visible && root.finder && root.finder.currentRow >= 0)
+            view.positionViewAtIndex(root.finder.currentRow, ListView.Center)
+    }
+
     Connections {
         target: root.finder
         function onCurrentMoved() {
-            if (view.visible && root.finder.currentRow >= 0)
-                view.positionViewAtIndex(root.finder.currentRow, ListView.Center)
+            root.showCurrentMatch()
+            root.findSettling = true
+        }
+    }
+
+    Connections {
+        target: root.Window.window
+        enabled: root.findSettling
+        function onFrameSwapped() {
+            root.findSettling = false
+            root.showCurrentMatch()
         }
     }
 
