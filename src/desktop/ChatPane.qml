@@ -96,21 +96,20 @@ Rectangle {
                     wrapMode: TextEdit.NoWrap
                     font: Typography.make(13, Font.Normal)
                     color: Desk.muted
-                    hoveredLink: topicPointer.link
-                }
-                // Only a link's own characters react: a click opens it.
-                MouseArea {
-                    id: topicPointer
-                    property int link: -1
-                    anchors.fill: topicText
-                    hoverEnabled: true
-                    cursorShape: link >= 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
-                    onPositionChanged: mouse => link = topicText.linkAtPoint(mouse.x, mouse.y)
-                    onExited: link = -1
-                    onClicked: mouse => {
-                        const at = topicText.linkAtPoint(mouse.x, mouse.y)
-                        if (at >= 0)
-                            topicText.openLink(at)
+
+                    // Only a link's own characters react: a click opens it, the pointer over
+                    // it underlines it and shows a hand.
+                    HoverHandler {
+                        cursorShape: topicText.hoveredLink >= 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onPointChanged: topicText.hoveredLink = hovered ? topicText.linkAtPoint(point.position.x, point.position.y) : -1
+                        onHoveredChanged: if (!hovered) topicText.hoveredLink = -1
+                    }
+                    TapHandler {
+                        onTapped: (eventPoint, button) => {
+                            const at = topicText.linkAtPoint(eventPoint.position.x, eventPoint.position.y)
+                            if (at >= 0)
+                                topicText.openLink(at)
+                        }
                     }
                 }
             }

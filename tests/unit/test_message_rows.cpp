@@ -17,6 +17,7 @@
 #include "app_harness.h"
 #include "chat_view.h"
 #include "local_service.h"
+#include "qml_scene.h"
 #include "service_calls.h"
 #include "tls_test_server.h"
 
@@ -344,6 +345,34 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(m_linkTarget.requests().size(), 0);
         QCOMPARE(m_linkTarget.handshakes(), 0);
+    }
+
+    // The desktop pane's channel topic: its address is a link that a click opens and the
+    // pointer underlines; the rest of the topic, and a topic without an address, stay plain.
+    void topicLinkInThePane()
+    {
+        const QString address = QStringLiteral("https://%1/regole").arg(m_linkTarget.host());
+        const QString topic = QStringLiteral("Le regole su ") + address + QStringLiteral(" (leggetele!)");
+        QmlScene scene(QStringLiteral("ChatPane { title: \"#generale\"; me: \"anna\"; topic: \"%1\" }").arg(topic).toUtf8(), QSize(900, 500));
+        QVERIFY(scene.ready());
+        QQuickItem *shown = scene.findVisible(QStringLiteral("paneTopic"));
+        QVERIFY(shown);
+        QCOMPARE(textOf(shown), topic);
+        QTRY_VERIFY(findItem(shown, QStringLiteral("link")));
+        QQuickItem *link = findItem(shown, QStringLiteral("link"));
+        QCOMPARE(link->property("url").toString(), address);
+
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, ChatView::at(shown, {3, shown->height() / 2})); // on "Le"
+        QVERIFY(m_catcher.opened.isEmpty());
+        QTest::mouseMove(&scene.window(), ChatView::at(link, {link->width() / 2, link->height() / 2}));
+        QTRY_COMPARE(shown->property("hoveredLink").toInt(), 0);
+        QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, ChatView::at(link, {link->width() / 2, link->height() / 2}));
+        QCOMPARE(m_catcher.opened, QList<QUrl>({QUrl(address)}));
+
+        scene.root()->setProperty("topic", QStringLiteral("Solo parole"));
+        QTRY_VERIFY(!findItem(scene.root(), QStringLiteral("link")));
+        QCOMPARE(textOf(scene.findVisible(QStringLiteral("paneTopic"))), QStringLiteral("Solo parole"));
+        QCOMPARE(m_linkTarget.requests().size(), 0);
     }
 
     // Rows of others that name anna stand out; her own, an address, a longer name do not.
