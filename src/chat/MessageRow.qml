@@ -141,16 +141,21 @@ Item {
                 row.menuRequested(mouse.x, mouse.y, row.menuDetails(link >= 0 ? row.bodyItem.linkUrl(link) : ""), false)
                 return
             }
+            row.clearSelectionRequested()
+            if (!inBody(bodyPoint(mouse.x, mouse.y))) {
+                // Beside the text a drag still scrolls the list.
+                mouse.accepted = false
+                return
+            }
             pressedAt = Qt.point(mouse.x, mouse.y)
             dragging = false
-            row.clearSelectionRequested()
         }
         onPositionChanged: mouse => {
             if (!(mouse.buttons & Qt.LeftButton))
                 return
             if (!dragging) {
                 const start = bodyPoint(pressedAt.x, pressedAt.y)
-                if (!inBody(start) || Math.abs(mouse.x - pressedAt.x) + Math.abs(mouse.y - pressedAt.y) < Qt.styleHints.startDragDistance)
+                if (Math.abs(mouse.x - pressedAt.x) + Math.abs(mouse.y - pressedAt.y) < Qt.styleHints.startDragDistance)
                     return
                 dragging = true
                 row.selectRequested()
