@@ -157,8 +157,10 @@ private slots:
         const Settled opened = sendAs(m_anna, QStringLiteral("dm/open"), requestBody({{QStringLiteral("username"), QStringLiteral("mario")}}));
         QVERIFY2(opened.answer, qPrintable(opened.failure));
         m_withMario = opened.answer->value(QStringLiteral("thread_id")).toInteger();
-        // Two of anna's, so the pane has a continuation row, then mario's answer.
-        for (const auto &[author, text] : {std::pair{m_anna, QStringLiteral("Ciao")}, std::pair{m_anna, QStringLiteral("Pizza stasera?")},
+        // Mario's link first; two of anna's, so the pane has a continuation row, then mario's
+        // answer.
+        for (const auto &[author, text] : {std::pair{mario, QStringLiteral("Il menu: https://example.org/menu")},
+                                           std::pair{m_anna, QStringLiteral("Ciao")}, std::pair{m_anna, QStringLiteral("Pizza stasera?")},
                                            std::pair{mario, QStringLiteral("Volentieri 🍕")}}) {
             const Settled sent = sendAs(author, QStringLiteral("dm/threads/%1/messages").arg(m_withMario), requestBody({{QStringLiteral("body"), text}}));
             QVERIFY2(sent.answer, qPrintable(sent.failure));
@@ -290,6 +292,42 @@ private slots:
         for (const AccessibleNode &part : descendantsOf(nodes, found)) {
             QVERIFY2(part.role != QAccessible::StaticText, qPrintable(QStringLiteral("read again: ") + part.describe()));
         }
+    }
+
+    // A message with a link is read as before, as one item, and the link in it is reached as
+    // a link named by its address.
+    void linksAreReadAsLinks_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("phone") << "phone chat";
+        QTest::newRow("pane") << "DM desktop";
+    }
+
+    void linksAreReadAsLinks()
+    {
+        QFETCH(QString, screen);
+        const QString body = QStringLiteral("Il menu: https://example.org/menu");
+        const QString name = QStringLiteral("@mario, %1, %2").arg(createdAtOf(body), body);
+        auto harness = show(screen);
+        QVERIFY(harness);
+        QQuickItem *list = harness->findVisible(QStringLiteral("messageList"));
+        QVERIFY(list);
+        list->setProperty("contentY", list->property("originY"));
+        QVERIFY(waitForFrames(harness->window()));
+        const QList<AccessibleNode> nodes = accessibleTree(harness->window());
+        int found = -1;
+        for (int i = 0; i < nodes.size(); ++i) {
+            if (nodes.at(i).role == QAccessible::ListItem && nodes.at(i).name == name)
+                found = i;
+        }
+        QVERIFY2(found >= 0, qPrintable(name + QStringLiteral(" not read:\n") + dumpAccessibleTree(nodes)));
+        QStringList links;
+        for (const AccessibleNode &part : descendantsOf(nodes, found)) {
+            QVERIFY2(part.role != QAccessible::StaticText, qPrintable(QStringLiteral("read again: ") + part.describe()));
+            if (part.role == QAccessible::Link)
+                links.append(part.name);
+        }
+        QCOMPARE(links, QStringList({QStringLiteral("https://example.org/menu")}));
     }
 
     // A server chip is read by the server's name, and the selected one says so.
