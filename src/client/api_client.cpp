@@ -122,15 +122,19 @@ QCoro::Task<QCborMap> ApiClient::request(QString route, Sender sender) const
     // A POST that went out and then met silence or a dropped connection may have been carried
     // out: sending it again could post a message, a group or a request twice.
     if (!first.response && sender.form != Form::Read && first.requestSent)
-        throw ApiException(silentText(host));
+        throw ApiException(silentText(host), true);
 
     if (!answer) {
         Attempt second = co_await attempt(fallbackAddress(route), sender);
+        // Neither address answered: a refused, reset or silent connection, no such host, or a
+        // failed TLS handshake. (A first attempt that answered with something else than JSON
+        // did reach the service, and is what the text below says.)
         if (!second.response) {
+            const bool unreachable = !first.response;
             if (second.timedOut)
-                throw ApiException(silentText(host));
+                throw ApiException(silentText(host), unreachable);
             throw ApiException(QStringLiteral("Impossibile raggiungere ") + host
-                               + QStringLiteral(". Controlla la connessione."));
+                               + QStringLiteral(". Controlla la connessione."), unreachable);
         }
         answer = tryJson(*second.response);
         if (!answer)

@@ -22,7 +22,7 @@ Failure OperationRunner::failureOf(std::exception_ptr error)
         if (error)
             std::rethrow_exception(error);
     } catch (const ApiException &refusal) {
-        return Failure{refusal.message(), true};
+        return Failure{refusal.message(), true, refusal.unreachable()};
     } catch (...) {
     }
     return Failure{genericFailureText(), false};

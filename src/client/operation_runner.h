@@ -19,6 +19,7 @@ struct Failure
 {
     QString text;         // the client's own text for a refusal, the generic text otherwise
     bool refusal = false; // an ApiException: the service, or the way to it, said no
+    bool unreachable = false; // no answer of the service at all (ApiException::unreachable)
 };
 
 // Runs a state object's operations against the service. The runner belongs to its state

@@ -12,7 +12,9 @@
 // view keeps its place.
 //
 // Roles: threadId (the integer id, undefined when the record has none), label, avatarLetter,
-// preview.
+// preview; and what the unread watcher knows of the thread, which changes in place as it
+// learns more: unread (its count, 0 … 50), unreadBadge ("", "1" … "49", "50+") and unreadName
+// (what a screen reader adds to the row: "", "3 non letti").
 class ThreadListModel : public RecordListModel
 {
     Q_OBJECT
@@ -29,4 +31,7 @@ public:
     // The label of the last thread with this id: when the service lists one twice, that is the
     // one that counts.
     std::optional<QString> labelOf(qint64 id) const;
+
+private:
+    void unreadChanged(qint64 thread);
 };

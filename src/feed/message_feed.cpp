@@ -101,6 +101,23 @@ MessageFeed::~MessageFeed()
     // The view goes away: a notification that would bring the user to it has nowhere to go.
     if (!m_announced.isEmpty())
         Arrivals::instance()->announceViewClosed(m_announced);
+    if (!m_shownKey.isEmpty())
+        Arrivals::instance()->announceHidden(this, m_shownKey);
+}
+
+void MessageFeed::announceShown()
+{
+    if (!m_started || !m_conversation)
+        return;
+    const QString key = m_conversation->key();
+    const qint64 newest = m_messages->newestId().value_or(0);
+    if (key == m_shownKey && newest == m_shownNewest)
+        return;
+    if (!m_shownKey.isEmpty() && key != m_shownKey)
+        Arrivals::instance()->announceHidden(this, m_shownKey);
+    m_shownKey = key;
+    m_shownNewest = newest;
+    Arrivals::instance()->announceShown(this, key, newest);
 }
 
 void MessageFeed::setConversation(Conversation *conversation)
@@ -196,6 +213,7 @@ void MessageFeed::start()
     // The first tick comes one period after the view was shown, whether or not the first
     // load has finished.
     m_pollTimer.start();
+    announceShown();
     reload();
 }
 
@@ -250,6 +268,7 @@ QCoro::Task<> MessageFeed::fullLoad()
             m_messages->replaceAll(page.messages);
             m_pollsBringNews = true;
             emit jumpToEnd();
+            announceShown();
         },
         [this](const Failure &failure) { reportLoadFailure(failure); });
 }
@@ -330,6 +349,7 @@ void MessageFeed::appendNewer(const QList<QCborValue> &fetched)
     const int cap = AppSettings::instance().viewMessageCap;
     if (atEnd && m_messages->count() > cap)
         m_messages->removeFirst(m_messages->count() - cap);
+    announceShown();
 }
 
 void MessageFeed::announceArrivals(qsizetype count)
@@ -385,6 +405,7 @@ QCoro::Task<> MessageFeed::sendDraft()
         co_return;
     QPointer<MessageFeed> self(this);
     const ConversationCalls calls = m_conversation->calls();
+    const QString key = m_conversation->key();
     setSending(true);
     // This frame outlives the feed when the view closes (the action is carried to its end), so
     // apply may note the outcome here.
@@ -399,6 +420,8 @@ QCoro::Task<> MessageFeed::sendDraft()
         },
         OperationRunner::refusalsToNotices);
     co_await sending;
+    if (delivered)
+        Arrivals::instance()->announceSent(key);
     if (!self)
         co_return;
     if (delivered) {

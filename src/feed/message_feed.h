@@ -24,7 +24,10 @@
 // Messages of others that a poll appends, once the feed knows what it shows (after a full load
 // or an earlier poll), are announced through Arrivals (foundation/), where the app decides
 // whether to tell the user; those of a full load or an older page never are. A feed that
-// announced something announces its view's end as well.
+// announced something announces its view's end as well. Through the same hub a started feed
+// says which conversation it shows and up to which message (whenever its newest message
+// changes), that it went away, and that the user's message went out: what the unread state
+// reads as "the conversation is open" and "read up to here".
 //
 // A view keeps at most AppSettings::viewMessageCap messages while its list sits at the end:
 // when a poll appends past that, the oldest go, so a conversation left open for days stays the
@@ -128,6 +131,8 @@ private:
     void reportLoadFailure(const Failure &failure);
     void appendNewer(const QList<QCborValue> &fetched);
     void announceArrivals(qsizetype count);
+    // Tells the hub what the view shows now, when that changed since it last said so.
+    void announceShown();
 
     QPointer<Conversation> m_conversation;
     MessageListModel *m_messages;
@@ -145,6 +150,8 @@ private:
     // that fills a list whose full load failed brings history, not arrivals.
     bool m_pollsBringNews = false;
     QString m_announced; // the conversation whose arrivals were announced, if any
+    QString m_shownKey;  // the conversation this view was announced to show, if any
+    qint64 m_shownNewest = -1; // up to which message, as announced
     // Full loads, whose runner's busy flag is `loading`, apart from everything else.
     OperationRunner m_loads{this};
     OperationRunner m_ops{this};

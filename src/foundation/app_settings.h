@@ -16,10 +16,19 @@ struct AppSettings
     bool spellCheck = true;    // misspelt words marked in the composers
     // Where the spell checker looks for its dictionary; empty: the system's usual places.
     QStringList dictionaryFolders;
+    bool tray = true;          // an icon in the system tray with the unread count, where there is a tray
 
     std::chrono::milliseconds attemptTimeout{15000};   // one request attempt
     std::chrono::milliseconds tokenReadTimeout{10000}; // reading the stored session at start
     std::chrono::milliseconds pollInterval{5000};      // open conversations look for news
+    // The unread watcher reads the thread list this often; zero: no watcher, and nothing of what
+    // it feeds (unread counts, tray count, notifications of threads not open, connection bar).
+    std::chrono::milliseconds watchInterval{15000};
+    // While the connection bar shows, the watcher tries again this often during its first
+    // minute, and at the slow pace after that.
+    std::chrono::milliseconds lostRetryInterval{5000};
+    std::chrono::milliseconds lostSlowRetryInterval{30000};
+    std::chrono::milliseconds lostFastRetryPeriod{60000};
     // How many older pages one poll fetches at most to close the gap after a burst; past them
     // it shows what it fetched, so one poll costs a bounded amount however long the view went
     // without polling.

@@ -16,6 +16,8 @@ class QWindow;
 // markup escapes it.
 class Notifier : public QObject
 {
+    Q_OBJECT
+
 public:
     using QObject::QObject;
 
@@ -25,6 +27,12 @@ public:
     // The conversation's view went away: its notification, if one shows, is closed.
     virtual void withdraw(const QString &conversation) = 0;
 
+signals:
+    // The user clicked the conversation's notification, and its window has been brought
+    // forward.
+    void activated(const QString &conversation);
+
+public:
     // "@marco", "@marco e altri 3 · #generale"; for a message that names the user
     // "@giulia ti ha menzionato · #generale".
     static QString title(const Arrival &arrival);

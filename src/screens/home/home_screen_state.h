@@ -3,8 +3,11 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include "domain/unread_watcher.h"
+
 // The home screen owns only which of its four sections is selected; each section's view
-// loads its own data.
+// loads its own data. While it is shown, it holds the unread watcher: from the first home
+// screen on (never on the sign-in screens) until sign-out.
 class HomeScreenState : public QObject
 {
     Q_OBJECT
@@ -14,7 +17,8 @@ class HomeScreenState : public QObject
 public:
     static constexpr double wideFrom = 900.0; // logical pixels
 
-    explicit HomeScreenState(QObject *parent = nullptr) : QObject(parent) {}
+    explicit HomeScreenState(QObject *parent = nullptr) : QObject(parent) { UnreadWatcher::instance()->hold(); }
+    ~HomeScreenState() override { UnreadWatcher::instance()->release(); }
 
     int selectedIndex() const { return m_selectedIndex; }
 
