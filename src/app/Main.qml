@@ -4,7 +4,8 @@ import Murvo
 
 Window {
     id: window
-    title: "Murvo"
+    // "(3) Murvo" while something is unread, so that taskbars and window switchers show it.
+    title: UnreadWatcher.windowTitle
     width: 1100
     height: 720
     minimumWidth: 360
@@ -12,14 +13,31 @@ Window {
     visible: true
     color: Theme.surface
 
+    // What is unread depends on whether the user is looking at the window.
+    Binding {
+        target: UnreadWatcher
+        property: "windowActive"
+        value: window.active
+    }
+
+    // While the service cannot be reached: above whatever screen shows.
+    ConnectionBar {
+        id: connectionBar
+        width: parent.width
+    }
+
     T.StackView {
         id: stack
         objectName: "navigationStack"
-        anchors.fill: parent
+        anchors { top: connectionBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         // The keyboard starts in the stack, so that keys reach the screens in it.
         focus: true
         initialItem: Gate {}
         Component.onCompleted: Navigation.stack = stack
+        // Qt 6.4's stack destroys a screen it popped or replaced only when it has a transition
+        // of some kind; without one, a closed conversation would live on unseen, polling and
+        // counting as shown. An empty one changes nothing on screen.
+        popExit: Transition {}
 
         // Escape that nothing in the screen took (an open dialog, sheet or menu closes itself
         // first, and never lets it through) goes back one screen, as the back arrow would.

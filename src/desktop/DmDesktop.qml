@@ -15,6 +15,11 @@ Rectangle {
     // composer.
     readonly property real snackbarInset: 72
 
+    // Selects a thread as a click on its row would (a click on its notification).
+    function openThread(threadId, title) {
+        dm.open(threadId)
+    }
+
     // Alt+Up / Alt+Down: the previous / next conversation of the column.
     ColumnStepKeys {
         list: threadList
@@ -87,6 +92,9 @@ Rectangle {
                 required property var threadId
                 required property string label
                 required property string preview
+                required property int unread
+                required property string unreadBadge
+                required property string unreadName
                 readonly property bool selected: dm.hasSelection && threadId === dm.selectedId
 
                 width: ListView.view.width
@@ -98,9 +106,11 @@ Rectangle {
                 focusPolicy: Qt.StrongFocus
                 onClicked: dm.select(threadId)
 
-                // Read as one item: the label, then the preview when there is one.
+                // Read as one item: the label, then the preview when there is one, then how
+                // many are unread.
                 Accessible.role: Accessible.ListItem
-                Accessible.name: preview.length > 0 ? label + ", " + preview : label
+                Accessible.name: (preview.length > 0 ? label + ", " + preview : label)
+                                 + (unreadName.length > 0 ? ", " + unreadName : "")
                 Accessible.selectable: true
                 Accessible.selected: selected
 
@@ -116,7 +126,13 @@ Rectangle {
                         size: 36
                     }
                     Column {
-                        anchors { left: avatar.right; leftMargin: 12; right: parent.right; verticalCenter: parent.verticalCenter }
+                        anchors {
+                            left: avatar.right
+                            leftMargin: 12
+                            right: badge.visible ? badge.left : parent.right
+                            rightMargin: badge.visible ? 8 : 0
+                            verticalCenter: parent.verticalCenter
+                        }
                         PlainText {
                             objectName: "threadLabel"
                             Accessible.ignored: true
@@ -124,7 +140,7 @@ Rectangle {
                             text: tile.label
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            font: Typography.make(14, Font.Normal)
+                            font: Typography.make(14, tile.unread > 0 ? Font.Bold : Font.Normal)
                             color: Theme.onSurface
                         }
                         PlainText {
@@ -139,6 +155,12 @@ Rectangle {
                             font: Typography.make(12, Font.Normal)
                             color: Desk.muted
                         }
+                    }
+                    Badge {
+                        id: badge
+                        objectName: "threadBadge"
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        text: tile.unreadBadge
                     }
                 }
             }

@@ -38,6 +38,17 @@ void DmDesktopState::select(const QVariant &threadId)
         setSelected(*id);
 }
 
+void DmDesktopState::open(const QVariant &threadId)
+{
+    const std::optional<qint64> id = records::idFromView(threadId);
+    if (!id)
+        return;
+    setSelected(*id);
+    // A load on its way (the column's first) brings the thread as well.
+    if (!m_threads->contains(*id) && !m_loads.busy())
+        load();
+}
+
 int DmDesktopState::selectAdjacent(int step)
 {
     QList<std::optional<qint64>> ids;

@@ -41,6 +41,10 @@ public:
 
     Q_INVOKABLE void load();
     Q_INVOKABLE void select(const QVariant &threadId);
+    // Selects a thread as a click on its row would, also one the column does not list yet (a
+    // click on the notification of a thread new since the last load): the column loads again,
+    // and the pane stands beside it once the thread is in it.
+    Q_INVOKABLE void open(const QVariant &threadId);
     // Alt+Up / Alt+Down: selects the thread before (step -1) or after (step 1) the selected one
     // in the column, as a click on its row would (see adjacentRow). Returns that row, or -1
     // when the selection stays.

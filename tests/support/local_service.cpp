@@ -36,10 +36,25 @@ LocalService::~LocalService()
 
 bool LocalService::start()
 {
+    return startListening(QStringLiteral("127.0.0.1:0"));
+}
+
+bool LocalService::startOnSamePort()
+{
+    if (m_host.isEmpty()) {
+        qWarning("LocalService: never started, so there is no port to start on again");
+        return false;
+    }
+    const QString address = m_host; // the start clears it
+    return startListening(address);
+}
+
+bool LocalService::startListening(const QString &address)
+{
     kill();
     m_host.clear();
     m_caFile.clear();
-    QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+    QStringList arguments{QStringLiteral("--listen"), address,
                           QStringLiteral("--data"), m_dataDir.filePath(QStringLiteral("service"))};
     arguments += m_extraArguments;
     m_process.start(QStringLiteral(MURVO_SERVICE_BINARY), arguments);

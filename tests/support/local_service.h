@@ -20,6 +20,10 @@ public:
     // Starts the service and waits until it serves. False (with its output as a warning)
     // when it exits or stays silent instead.
     bool start();
+    // Starts it again on the port of its last run (killing it first if it still runs), as a
+    // service that went away and came back to the same address: the client, pointed there all
+    // along, needs to be told nothing.
+    bool startOnSamePort();
     // Ends it the hard way, as a crash or a power-off would: nothing gets a chance to flush.
     void kill();
 
@@ -29,6 +33,8 @@ public:
     QString dataDir() const { return m_dataDir.path(); }
 
 private:
+    bool startListening(const QString &address);
+
     QStringList m_extraArguments;
     QTemporaryDir m_dataDir;
     QProcess m_process;

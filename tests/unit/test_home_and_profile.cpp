@@ -62,6 +62,9 @@ class SignedInApp
 public:
     explicit SignedInApp(QSize initialSize = {})
     {
+        // These cases count the requests of the views alone: the unread watcher, with reads of
+        // its own, is off, as --watch-interval 0 turns it off.
+        AppSettings::instance().watchInterval = std::chrono::milliseconds(0);
         home.writeSession(storedSession);
         server = std::make_unique<TlsTestServer>();
         useTestServer(*server);

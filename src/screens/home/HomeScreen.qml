@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Murvo
 
 // The four sections, with a navigation rail from 900 px up and a bottom bar below. The layout
@@ -25,6 +26,24 @@ Rectangle {
     }
 
     HomeScreenState { id: home }
+
+    // What the rail and the bar show of the unread threads on the Messaggi destination.
+    readonly property var badges: [UnreadWatcher.threadsBadge, "", "", ""]
+    readonly property var badgeNames: [UnreadWatcher.threadsBadgeName, "", "", ""]
+
+    // A click on the notification of a thread that no view showed: the home screen comes back
+    // to the top and acts as choosing "Messaggi" and opening that thread from its list.
+    Connections {
+        target: UnreadWatcher
+        function onOpenRequested(threadId, title) {
+            const stack = root.T.StackView.view
+            if (stack && stack.currentItem !== root)
+                stack.pop(root, T.StackView.Immediate)
+            home.select(0)
+            if (layout.item)
+                layout.item.openThread(threadId, title)
+        }
+    }
 
     // Ctrl+1 … Ctrl+4 choose the sections in both layouts, as the rail and the bar do, while
     // the home screen is in view (not under a conversation opened on top of it).
@@ -68,11 +87,17 @@ Rectangle {
         Item {
             objectName: "wideLayout"
             readonly property real snackbarInset: root.insetOf(wideSection.item)
+            function openThread(threadId, title) {
+                if (wideSection.item)
+                    wideSection.item.openThread(threadId, title)
+            }
             NavRail {
                 id: rail
                 objectName: "navRail"
                 height: parent.height
                 model: root.destinations
+                badges: root.badges
+                badgeNames: root.badgeNames
                 currentIndex: home.selectedIndex
                 onActivated: index => home.select(index)
             }
@@ -97,6 +122,10 @@ Rectangle {
         Item {
             objectName: "narrowLayout"
             readonly property real snackbarInset: bar.height + root.insetOf(narrowSection.item)
+            function openThread(threadId, title) {
+                if (narrowSection.item)
+                    narrowSection.item.openThread(threadId, title)
+            }
             Loader {
                 id: narrowSection
                 objectName: "sectionLoader"
@@ -108,6 +137,8 @@ Rectangle {
                 objectName: "navBar"
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                 model: root.destinations
+                badges: root.badges
+                badgeNames: root.badgeNames
                 currentIndex: home.selectedIndex
                 onActivated: index => home.select(index)
             }

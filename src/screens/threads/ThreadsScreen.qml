@@ -20,6 +20,11 @@ Rectangle {
         }
     }
 
+    // Opens a thread as a tap on its row would (a click on its notification).
+    function openThread(threadId, title) {
+        threadsState.openThread(threadId, title)
+    }
+
     onVisibleChanged: {
         if (visible && chatOpen) {
             chatOpen = false
@@ -102,10 +107,16 @@ Rectangle {
                 required property string label
                 required property string avatarLetter
                 required property string preview
+                required property int unread
+                required property string unreadBadge
+                required property string unreadName
 
                 objectName: "threadRow" + index
                 title: label
                 subtitle: preview
+                emphasized: unread > 0
+                badge: unreadBadge
+                badgeName: unreadName
                 leading: LetterAvatar { letter: avatarLetter }
                 onClicked: threadsState.openChat(index)
             }

@@ -6,6 +6,7 @@
 
 #include "domain/thread_label.h"
 #include "client/api_client.h"
+#include "records/records.h"
 
 ThreadsScreenState::ThreadsScreenState(QObject *parent) : QObject(parent), m_threads(new ThreadListModel(this))
 {
@@ -26,6 +27,15 @@ void ThreadsScreenState::openChat(int row)
     // user could do about it, so nothing is said.
     if (const std::optional<qint64> id = m_threads->idAt(row))
         emit chatOpened(*id, threadLabel(m_threads->at(row)));
+}
+
+void ThreadsScreenState::openThread(const QVariant &threadId, const QString &title)
+{
+    const std::optional<qint64> id = records::idFromView(threadId);
+    if (!id)
+        return;
+    // The list's own label where it has the thread.
+    emit chatOpened(*id, m_threads->labelOf(*id).value_or(title));
 }
 
 void ThreadsScreenState::newDm(const QString &username)

@@ -4,6 +4,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include "client/operation_runner.h"
@@ -31,6 +32,9 @@ public:
     Q_INVOKABLE void load();
     // Opens the thread of that row; a thread without an integer id opens nothing.
     Q_INVOKABLE void openChat(int row);
+    // Opens a thread by its id, as a tap on its row would, also before the list holds it (a
+    // click on the notification of a thread new since the last load): the watcher's title.
+    Q_INVOKABLE void openThread(const QVariant &threadId, const QString &title);
     // The new-message dialog's answer, already trimmed: empty sends nothing.
     Q_INVOKABLE void newDm(const QString &username);
     // The new-group dialog's two fields as typed.

@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Murvo
 
 // One row of a list: something at the start (an avatar), a title with an optional one-line
-// subtitle, and controls at the end. A tap anywhere but on the trailing controls emits
+// subtitle, and controls at the end; an emphasized row (something unread) has its title in
+// bold and may carry a count badge at its end, whose meaning `badgeName` says to a reader. A tap anywhere but on the trailing controls emits
 // clicked(); a tile that opens nothing sets `interactive` off and shows no hover or press.
 // A screen reader meets the row as one list item, "title, subtitle": its texts and its avatar
 // are not read on their own, while each trailing control stays a control of its own. An
@@ -15,6 +16,9 @@ T.ItemDelegate {
     property string title
     property string subtitle
     property bool interactive: true
+    property bool emphasized: false
+    property string badge
+    property string badgeName
     default property alias trailing: trailingRow.data
     property alias leading: leadingBox.data
 
@@ -27,7 +31,7 @@ T.ItemDelegate {
     rightPadding: trailingRow.children.length > 0 ? 8 : 24
     hoverEnabled: interactive
     focusPolicy: interactive ? Qt.StrongFocus : Qt.NoFocus
-    Accessible.name: twoLine ? title + ", " + subtitle : title
+    Accessible.name: (twoLine ? title + ", " + subtitle : title) + (badgeName.length > 0 ? ", " + badgeName : "")
     // A reader offers "press" on buttons only; a tile that opens something says so itself.
     Component.onCompleted: {
         if (interactive)
@@ -49,8 +53,8 @@ T.ItemDelegate {
             id: texts
             anchors.left: leadingBox.visible ? leadingBox.right : parent.left
             anchors.leftMargin: leadingBox.visible ? 16 : 0
-            anchors.right: trailingRow.left
-            anchors.rightMargin: trailingRow.children.length > 0 ? 8 : 0
+            anchors.right: badgeBox.visible ? badgeBox.left : trailingRow.left
+            anchors.rightMargin: badgeBox.visible || trailingRow.children.length > 0 ? 8 : 0
             anchors.verticalCenter: parent.verticalCenter
 
             PlainText {
@@ -58,7 +62,7 @@ T.ItemDelegate {
                 Accessible.ignored: true
                 width: parent.width
                 text: control.title
-                font: Typography.bodyLarge
+                font: control.emphasized ? Typography.make(16, Font.Bold) : Typography.bodyLarge
                 color: Theme.onSurface
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -76,6 +80,15 @@ T.ItemDelegate {
                 // A preview may hold line breaks; the tile shows its first line's worth only.
                 wrapMode: Text.NoWrap
             }
+        }
+
+        Badge {
+            id: badgeBox
+            objectName: "tileBadge"
+            anchors.right: trailingRow.left
+            anchors.rightMargin: trailingRow.children.length > 0 ? 8 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.badge
         }
 
         Row {

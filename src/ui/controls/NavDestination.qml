@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Murvo
 
 // One entry of NavRail or NavBar: an icon on a pill that is filled when selected, and the
-// label under it. The owner places it and decides what a click means. A screen reader hears a
+// label under it, and a count badge on the icon when `badge` has a text (its meaning for a
+// screen reader in `badgeName`: "Messaggi, 3 non letti"). The owner places it and decides what a click means. A screen reader hears a
 // tab of the section list, named by its label and marked selected; Enter, Return or Space
 // chooses it.
 // (A tab button template: Qt 6.4 reads a control's role from its type, never from QML. It
@@ -18,6 +19,8 @@ T.TabButton {
     property real indicatorWidth: 56
     // Distance from the top of the destination to the pill.
     property real indicatorTop: 0
+    property string badge
+    property string badgeName
 
     readonly property color contentColor: selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
 
@@ -29,7 +32,7 @@ T.TabButton {
     checked: selected
     // A reader offers "press" on buttons only; a tab says so itself, and is chosen as by a click.
     Accessible.onPressAction: if (enabled) clicked()
-    Accessible.name: label
+    Accessible.name: badgeName.length > 0 ? label + ", " + badgeName : label
 
     Keys.forwardTo: [enterKeyPress]
     EnterKeyPress {
@@ -56,10 +59,19 @@ T.TabButton {
         }
 
         Icon {
+            id: icon
             anchors.centerIn: parent
             name: control.selected && control.selectedIconName.length > 0 ? control.selectedIconName
                                                                             : control.iconName
             color: control.contentColor
+        }
+
+        // On the icon's top end, as Material 3 places a large badge.
+        Badge {
+            objectName: "destinationBadge"
+            x: icon.x + icon.width - 8
+            y: icon.y - 4
+            text: control.badge
         }
 
         FocusRing {

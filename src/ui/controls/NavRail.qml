@@ -9,6 +9,10 @@ Rectangle {
 
     property var model: []
     property int currentIndex: 0
+    // Per destination, by index: a count badge's text and what a screen reader adds to the
+    // destination's name for it (empty or missing: none).
+    property var badges: []
+    property var badgeNames: []
 
     signal activated(int index)
 
@@ -38,6 +42,8 @@ Rectangle {
                 iconName: modelData.icon
                 selectedIconName: modelData.selectedIcon || ""
                 selected: index === root.currentIndex
+                badge: root.badges[index] || ""
+                badgeName: root.badgeNames[index] || ""
                 indicatorWidth: 56
                 onClicked: {
                     if (index !== root.currentIndex)
