@@ -2,6 +2,7 @@
 
 #include <QWindow>
 
+#include "domain/unread_watcher.h"
 #include "foundation/app_settings.h"
 
 #if MURVO_DESKTOP_INTEGRATION
@@ -17,6 +18,7 @@ ArrivalAlerts::ArrivalAlerts(QWindow *window, std::unique_ptr<Notifier> notifier
 {
     connect(Arrivals::instance(), &Arrivals::arrived, this, &ArrivalAlerts::onArrived);
     connect(Arrivals::instance(), &Arrivals::viewClosed, m_notifier.get(), &Notifier::withdraw);
+    connect(m_notifier.get(), &Notifier::activated, this, &ArrivalAlerts::onActivated);
 }
 
 ArrivalAlerts::~ArrivalAlerts() = default;
@@ -35,5 +37,20 @@ void ArrivalAlerts::onArrived(const Arrival &arrival)
     if (!AppSettings::instance().notifications || !m_window || m_window->isActive())
         return;
     m_window->alert(0);
+    if (arrival.opens)
+        m_opening.insert(arrival.conversation);
+    else
+        m_opening.remove(arrival.conversation);
     m_notifier->notify(m_window, arrival);
+}
+
+void ArrivalAlerts::onActivated(const QString &conversation)
+{
+    if (!m_opening.contains(conversation))
+        return; // its view still shows it: the window in front is all it takes
+    static const QString threadPrefix = QStringLiteral("dm-");
+    bool ok = false;
+    const qint64 thread = conversation.startsWith(threadPrefix) ? conversation.mid(threadPrefix.size()).toLongLong(&ok) : 0;
+    if (ok)
+        UnreadWatcher::instance()->requestOpen(thread);
 }

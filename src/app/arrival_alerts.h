@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QString>
 
 #include <memory>
 
@@ -10,11 +12,13 @@
 
 class QWindow;
 
-// Decides what the user of the app's window is told of the arrivals the feeds announce: while
-// notifications are on and the window is not the active one, the window asks for attention
-// (the taskbar says it too, also where nothing can show a notification) and the platform's
-// notifier shows the arrival; a conversation whose view went away has its notification
-// withdrawn. Made once, for the one window, by main().
+// Decides what the user of the app's window is told of the arrivals the feeds and the unread
+// watcher announce: while notifications are on and the window is not the active one, the
+// window asks for attention (the taskbar says it too, also where nothing can show a
+// notification) and the platform's notifier shows the arrival; a conversation whose view went
+// away has its notification withdrawn. A click on the notification of a conversation that no
+// view showed (the watcher's) asks the views to open it, once the window is in front. Made
+// once, for the one window, by main().
 class ArrivalAlerts : public QObject
 {
 public:
@@ -31,7 +35,9 @@ public:
 
 private:
     void onArrived(const Arrival &arrival);
+    void onActivated(const QString &conversation);
 
     QPointer<QWindow> m_window;
     std::unique_ptr<Notifier> m_notifier;
+    QSet<QString> m_opening; // conversations whose notification opens them when clicked
 };

@@ -4,6 +4,16 @@
 #include <QTextStream>
 #include <cstdio>
 
+std::optional<std::chrono::milliseconds> watchIntervalOf(const QString &seconds)
+{
+    bool ok = false;
+    const double value = seconds.toDouble(&ok);
+    // Fractions are taken to the millisecond; a day is more than anyone waits for a message.
+    if (!ok || !(value >= 0) || value > 86400)
+        return std::nullopt;
+    return std::chrono::milliseconds(qRound64(value * 1000));
+}
+
 CommandLineOutcome parseCommandLine(const QStringList &arguments, AppSettings &settings)
 {
     QCommandLineParser parser;
@@ -26,7 +36,16 @@ CommandLineOutcome parseCommandLine(const QStringList &arguments, AppSettings &s
     const QCommandLineOption noSpellCheck(QStringLiteral("no-spellcheck"),
                                           QStringLiteral("Mark no misspelt words in the composers "
                                                          "(env MURVO_SPELLCHECK=0)."));
-    parser.addOptions({help, version, host, caFile, noNotifications, noSpellCheck});
+    const QCommandLineOption watchInterval(QStringLiteral("watch-interval"),
+                                           QStringLiteral("Seconds between two looks for unread messages in every "
+                                                          "conversation; 0 turns unread counts, the tray icon, their "
+                                                          "notifications and the connection bar off "
+                                                          "(env MURVO_WATCH_INTERVAL, default %1).")
+                                               .arg(AppSettings().watchInterval.count() / 1000),
+                                           QStringLiteral("seconds"));
+    const QCommandLineOption noTray(QStringLiteral("no-tray"),
+                                    QStringLiteral("Put no icon with the unread count in the system tray (env MURVO_TRAY=0)."));
+    parser.addOptions({help, version, host, caFile, noNotifications, watchInterval, noTray, noSpellCheck});
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -62,6 +81,19 @@ CommandLineOutcome parseCommandLine(const QStringList &arguments, AppSettings &s
     if (parser.isSet(noSpellCheck)
         || offValues.contains(qEnvironmentVariable("MURVO_SPELLCHECK").trimmed(), Qt::CaseInsensitive))
         settings.spellCheck = false;
+    if (parser.isSet(noTray) || offValues.contains(qEnvironmentVariable("MURVO_TRAY").trimmed(), Qt::CaseInsensitive))
+        settings.tray = false;
+
+    const QString envWatch = qEnvironmentVariable("MURVO_WATCH_INTERVAL").trimmed();
+    if (parser.isSet(watchInterval) || !envWatch.isEmpty()) {
+        const QString given = parser.isSet(watchInterval) ? parser.value(watchInterval).trimmed() : envWatch;
+        const std::optional<std::chrono::milliseconds> interval = watchIntervalOf(given);
+        if (!interval) {
+            err << "murvo: the watch interval is a number of seconds from 0 to 86400, not \"" << given << "\"\n";
+            return {2};
+        }
+        settings.watchInterval = *interval;
+    }
 
     if (settings.host.trimmed().isEmpty()) {
         err << "murvo: the service host must not be empty\n";

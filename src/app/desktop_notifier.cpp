@@ -360,7 +360,8 @@ void DesktopNotifier::onActionInvoked(uint id, const QString &actionKey)
     const auto conversation = m_conversationOf.constFind(id);
     if (actionKey != QLatin1String("default") || conversation == m_conversationOf.cend())
         return;
-    const auto shown = m_shown.constFind(*conversation);
+    const QString key = *conversation;
+    const auto shown = m_shown.constFind(key);
     if (shown == m_shown.cend() || !shown->window)
         return;
     QWindow *window = shown->window;
@@ -369,6 +370,7 @@ void DesktopNotifier::onActionInvoked(uint id, const QString &actionKey)
     window->raise();
     stampActivationNow(window);
     window->requestActivate();
+    emit activated(key);
 }
 
 void DesktopNotifier::onNotificationClosed(uint id, uint)

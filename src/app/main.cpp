@@ -4,14 +4,9 @@
 #include <cstdio>
 #include <optional>
 
-#if MURVO_DESKTOP_INTEGRATION
-#include <QGuiApplication>
-using Application = QGuiApplication;
-#else
-// The tray's message balloon is a widget where the platform draws none of its own (X11).
+// The tray icon, its menu and the tray's message balloon are widgets where the platform draws
+// none of its own (an X11 tray).
 #include <QApplication>
-using Application = QApplication;
-#endif
 
 #include "app/app_engine.h"
 #include "app/app_fonts.h"
@@ -20,6 +15,7 @@ using Application = QApplication;
 #include "app/command_line.h"
 #include "client/network_access.h"
 #include "app/startup_probe.h"
+#include "app/unread_indicators.h"
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
@@ -34,7 +30,7 @@ int main(int argc, char *argv[])
     if (const CommandLineOutcome outcome = parseCommandLine(arguments, settings); outcome.exitCode)
         return *outcome.exitCode;
 
-    Application app(argc, argv);
+    QApplication app(argc, argv);
     QGuiApplication::setApplicationVersion(QStringLiteral(MURVO_VERSION));
     // The installed desktop entry's id (packaging/), so the desktop matches the window to it.
     QGuiApplication::setDesktopFileName(QStringLiteral(MURVO_APP_ID));
@@ -56,8 +52,14 @@ int main(int argc, char *argv[])
     engine.load(QUrl(QStringLiteral("qrc:/Murvo/Main.qml")));
     // The user hears of what arrives while the app's one window is in the background.
     std::optional<ArrivalAlerts> alerts;
-    if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().value(0)))
+    // What the unread watcher finds shows in the tray and the taskbar too; without the
+    // watcher, nothing of it exists.
+    std::optional<UnreadIndicators> indicators;
+    if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().value(0))) {
         alerts.emplace(window);
+        if (settings.watchInterval.count() > 0)
+            indicators.emplace(window, settings.tray);
+    }
     reportLoginScreenFrame(engine); // bench/startup only; nothing without its variable
     return app.exec();
 }

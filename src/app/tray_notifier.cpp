@@ -5,45 +5,65 @@
 #include <QSystemTrayIcon>
 #include <QWindow>
 
+#include "app/unread_indicators.h"
+
 TrayNotifier::TrayNotifier(QObject *parent) : Notifier(parent) {}
 
 TrayNotifier::~TrayNotifier() = default;
+
+QSystemTrayIcon *TrayNotifier::tray()
+{
+    // The tray icon with the unread count, while there is one: it stays, and carries the messages.
+    if (UnreadIndicators *indicators = UnreadIndicators::current(); indicators && indicators->tray()) {
+        if (m_shared != indicators->tray()) {
+            m_shared = indicators->tray();
+            connect(m_shared, &QSystemTrayIcon::messageClicked, this, &TrayNotifier::bringForward);
+        }
+        return m_shared;
+    }
+    if (!m_own) {
+        QIcon icon = QGuiApplication::windowIcon();
+        if (icon.isNull())
+            icon = QIcon(QStringLiteral(":/Murvo/assets/logo.png"));
+        m_own = new QSystemTrayIcon(icon, this);
+        m_own->setToolTip(QStringLiteral("Murvo"));
+        connect(m_own, &QSystemTrayIcon::messageClicked, this, &TrayNotifier::bringForward);
+    }
+    return m_own;
+}
 
 void TrayNotifier::notify(QWindow *window, const Arrival &arrival)
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    if (!m_tray) {
-        QIcon icon = QGuiApplication::windowIcon();
-        if (icon.isNull())
-            icon = QIcon(QStringLiteral(":/Murvo/assets/logo.png"));
-        m_tray = new QSystemTrayIcon(icon, this);
-        m_tray->setToolTip(QStringLiteral("Murvo"));
-        connect(m_tray, &QSystemTrayIcon::messageClicked, this, &TrayNotifier::bringForward);
-    }
+    QSystemTrayIcon *icon = tray();
     m_window = window;
     m_shown = arrival.conversation;
-    m_tray->show();
+    icon->show();
     // Windows draws the balloon from plain strings, and where Qt draws it itself its labels are
     // plain text: nothing in them is read as markup.
-    m_tray->showMessage(title(arrival), firstLine(arrival.text), QSystemTrayIcon::NoIcon);
+    icon->showMessage(title(arrival), firstLine(arrival.text), QSystemTrayIcon::NoIcon);
 }
 
 void TrayNotifier::withdraw(const QString &conversation)
 {
-    if (!m_tray || conversation != m_shown)
+    if (conversation != m_shown)
         return;
     m_shown.clear();
-    m_tray->hide();
+    // Only the icon that came with the message goes, and the message with it; the unread
+    // count's icon stays (a message on it goes by itself).
+    if (m_own && m_own->isVisible())
+        m_own->hide();
 }
 
 void TrayNotifier::bringForward()
 {
     QWindow *window = m_window;
-    if (!window)
+    if (!window || m_shown.isEmpty())
         return;
     if (window->windowStates() & Qt::WindowMinimized)
         window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
     window->raise();
     window->requestActivate();
+    emit activated(m_shown);
 }
