@@ -123,6 +123,45 @@ SeededThread seedThread(const QString &dataDir, const QByteArray &annaToken, int
     return seeded;
 }
 
+void seedQuietThreads(const QString &dataDir, int threads, int messages)
+{
+    Database db(QDir(dataDir).filePath(QStringLiteral("murvo.sqlite")));
+    SqlStatement owner = db.statement(QStringLiteral("SELECT id FROM users WHERE username = 'anna'"));
+    owner.exec();
+    const qint64 anna = owner.next() ? owner.value(0).toLongLong() : 0;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    db.write([&] {
+        for (int t = 1; t <= threads; ++t) {
+            SqlStatement user = db.statement(QStringLiteral(
+                "INSERT INTO users (username, email, password_hash, created_at) VALUES (?, ?, '-', ?)"));
+            user.bind(QStringLiteral("amico%1").arg(t, 4, 10, QLatin1Char('0')))
+                .bind(QStringLiteral("amico%1@murvo.local").arg(t))
+                .bind(now)
+                .exec();
+            const qint64 peer = user.lastInsertId();
+            SqlStatement thread = db.statement(QStringLiteral(
+                "INSERT INTO dm_threads (is_group, name, user_low, user_high, created_at, last_activity) "
+                "VALUES (0, '', ?, ?, ?, ?)"));
+            thread.bind(qMin(anna, peer)).bind(qMax(anna, peer)).bind(now).bind(now - t).exec();
+            const qint64 threadId = thread.lastInsertId();
+            for (const qint64 member : {anna, peer})
+                db.statement(QStringLiteral("INSERT INTO dm_members (thread_id, user_id, joined_at) VALUES (?, ?, ?)"))
+                    .bind(threadId)
+                    .bind(member)
+                    .bind(now)
+                    .exec();
+            for (int m = 1; m <= messages; ++m)
+                db.statement(QStringLiteral(
+                                 "INSERT INTO dm_messages (thread_id, user_id, body, created_at) VALUES (?, ?, ?, ?)"))
+                    .bind(threadId)
+                    .bind(m % 2 ? peer : anna)
+                    .bind(QStringLiteral("messaggio %1 della conversazione %2").arg(m).arg(t))
+                    .bind(now)
+                    .exec();
+        }
+    });
+}
+
 SeededServer seedServer(const QString &dataDir, int members, int categories, int channels)
 {
     Database db(QDir(dataDir).filePath(QStringLiteral("murvo.sqlite")));

@@ -46,6 +46,10 @@ struct SeededThread
 // transaction through the service's own store (posting them one by one would take minutes).
 SeededThread seedThread(const QString &dataDir, const QByteArray &annaToken, int messages);
 
+// `threads` one-to-one threads of anna's with as many new users (amico0001 …), each holding
+// `messages` messages, written straight into the database as seedServer does.
+void seedQuietThreads(const QString &dataDir, int threads, int messages);
+
 struct SeededServer
 {
     qint64 serverId = 0;

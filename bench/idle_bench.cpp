@@ -1,5 +1,6 @@
 // The desktop workspaces left open where nothing new arrives: the direct-message workspace on a
-// quiet thread, then the server workspace on a quiet channel. What their polls cost over a
+// quiet thread, then the server workspace on a quiet channel; then the home screen on a quiet
+// account of 50 threads with the unread watcher off and on, and the service's dm/threads. What their polls cost over a
 // minute each: the CPU time (also per 30 s), the TLS handshakes after the first connection, and
 // the frames and model changes that polls finding nothing caused (all three should be nothing
 // at all). Prints figures; never passes or fails.
@@ -7,7 +8,9 @@
 #include <QAbstractItemModel>
 #include <QCborArray>
 #include <QCborMap>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QNetworkAccessManager>
@@ -20,6 +23,9 @@
 #include "bench_support.h"
 #include "local_service.h"
 #include "client/network_access.h"
+#include "domain/unread_watcher.h"
+#include "foundation/app_settings.h"
+#include "raw_request.h"
 #include "qml_scene.h"
 #include "service_calls.h"
 
@@ -109,6 +115,67 @@ void measure(const char *what, QmlScene &scene, const Watched &watched, int seco
     std::printf("  model changes meanwhile:   %d       (goal 0)\n", *changeCounter());
 }
 
+// The home screen (desktop layout, Messaggi with no conversation open) left alone for `seconds`
+// on a quiet account, with the unread watcher at `interval` (0: off): what it costs. Returns the
+// CPU seconds per 30 s.
+double measureHome(const char *what, std::chrono::milliseconds interval, int seconds, const int &handshakes)
+{
+    AppSettings::instance().watchInterval = interval;
+    int watches = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(UnreadWatcher::instance(), &UnreadWatcher::watchEnded, [&watches] { ++watches; });
+    QmlScene scene("HomeScreen {}", QSize(1280, 800));
+    if (!scene.ready())
+        return -1;
+    // The first watch (the baseline, a page of each thread) and the column's load are done.
+    if (interval.count() > 0 && !QTest::qWaitFor([&] { return watches > 0; }, 20000))
+        return -1;
+    QTest::qWait(2000);
+    int frames = 0;
+    const QMetaObject::Connection drawing =
+        QObject::connect(&scene.window(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    watches = 0;
+    const int handshakesBefore = handshakes;
+    const double cpuBefore = cpuSeconds();
+    QEventLoop idle;
+    QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
+    idle.exec();
+    const double cpu = cpuSeconds() - cpuBefore;
+    QObject::disconnect(drawing);
+    QObject::disconnect(counting);
+    std::printf("%s: idle for %d s, watcher every %lld ms\n", what, seconds, (long long)interval.count());
+    std::printf("  watches:                   %d       (of %d unread threads)\n", watches,
+                UnreadWatcher::instance()->unreadThreads());
+    std::printf("  cpu time:                  %.3f s   (%.3f s per 30 s)\n", cpu, cpu * 30 / seconds);
+    std::printf("  tls handshakes meanwhile:  %d       (goal 0)\n", handshakes - handshakesBefore);
+    std::printf("  frames meanwhile:          %d       (goal 0)\n", frames);
+    return cpu * 30 / seconds;
+}
+
+// How long the service takes to answer dm/threads on one kept-alive connection, as a watcher's
+// reads find it (round trips over loopback TLS, so an upper bound for the service itself).
+void measureThreadsRoute(const QByteArray &token, int count)
+{
+    RawConnection connection;
+    if (!connection.open())
+        return;
+    QList<double> ms;
+    int threads = 0;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!connection.send(httpRequest("GET", QStringLiteral("dm/threads"), {}, token)))
+            return;
+        const RawReply reply = connection.next();
+        ms.append(timer.nsecsElapsed() / 1e6);
+        if (reply.status != 200)
+            return;
+        threads = int(reply.json.value(QStringLiteral("threads")).toArray().size());
+    }
+    std::printf("dm/threads of %d threads, one kept-alive connection:\n", threads);
+    printFigures("  answer (round trip)", ms);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -173,5 +240,13 @@ int main(int argc, char **argv)
             watched.models.append(state->property(list).value<QAbstractItemModel *>());
         measure("server workspace", scene, watched, seconds, handshakes);
     }
+
+    // The unread watcher: anna's quiet account with 50 threads (bruno's and 49 more, ten
+    // messages each), nothing open, nobody writing.
+    seedQuietThreads(service.dataDir() + QStringLiteral("/service"), 49, 10);
+    measureThreadsRoute(anna, 200);
+    const double off = measureHome("home screen, watcher off", std::chrono::milliseconds(0), seconds, handshakes);
+    const double on = measureHome("home screen, watcher on", std::chrono::milliseconds(15000), seconds, handshakes);
+    std::printf("the watcher's cost: %.3f s cpu per 30 s (goal < 0.05 s)\n", on - off);
     return 0;
 }

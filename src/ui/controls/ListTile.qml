@@ -3,9 +3,10 @@ import QtQuick.Templates as T
 import Murvo
 
 // One row of a list: something at the start (an avatar), a title with an optional one-line
-// subtitle, and controls at the end; an emphasized row (something unread) has its title in
-// bold and may carry a count badge at its end, whose meaning `badgeName` says to a reader. A tap anywhere but on the trailing controls emits
-// clicked(); a tile that opens nothing sets `interactive` off and shows no hover or press.
+// subtitle, and controls at the end. An emphasized row (something unread) has its title in
+// bold, and a row may carry a count badge at its end, whose meaning `badgeName` adds to what a
+// reader hears. A tap anywhere but on the trailing controls emits clicked(); a tile that opens
+// nothing sets `interactive` off and shows no hover or press.
 // A screen reader meets the row as one list item, "title, subtitle": its texts and its avatar
 // are not read on their own, while each trailing control stays a control of its own. An
 // interactive tile takes the keyboard's focus (with the focus ring) and opens with Enter,
