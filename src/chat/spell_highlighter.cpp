@@ -11,13 +11,20 @@ SpellHighlighter::SpellHighlighter(QTextDocument *document, SpellChecker *checke
     m_format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
     // Connected before the highlighter's own handling of the change, so that a block is looked
     // at knowing whether a character was just typed into it.
-    connect(document, &QTextDocument::contentsChange, this, &SpellHighlighter::noteEdit);
+    m_edits = connect(document, &QTextDocument::contentsChange, this, &SpellHighlighter::noteEdit);
     setDocument(document);
     if (m_checker) {
         connect(m_checker, &SpellChecker::verdictsArrived, this, &SpellHighlighter::rehighlightWaiting);
         connect(m_checker, &SpellChecker::stateChanged, this, &SpellHighlighter::rehighlightWaiting);
         connect(m_checker, &SpellChecker::ignoredChanged, this, &SpellHighlighter::rehighlight);
     }
+}
+
+SpellHighlighter::~SpellHighlighter()
+{
+    // The base class takes its marks off the document as it goes, which the document announces
+    // as an edit: by then this part of the object is gone.
+    disconnect(m_edits);
 }
 
 void SpellHighlighter::setColor(const QColor &color)

@@ -18,6 +18,7 @@ class SpellHighlighter : public QSyntaxHighlighter
 
 public:
     SpellHighlighter(QTextDocument *document, SpellChecker *checker, QObject *parent = nullptr);
+    ~SpellHighlighter() override;
 
     void setColor(const QColor &color);
     // The caret's position, -1 while the field has no focus.
@@ -35,6 +36,7 @@ private:
     void rehighlightAt(int position);
 
     QPointer<SpellChecker> m_checker;
+    QMetaObject::Connection m_edits;
     QTextCharFormat m_format;
     int m_typedEnd = -1;
     QStringList m_toAsk;
