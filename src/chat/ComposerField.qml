@@ -49,17 +49,26 @@ Flickable {
     FontMetrics { id: fieldMetrics; font: field.font }
 
     ComposerSpelling {
-        id: spelling
+        id: fieldSpelling
         document: field.textDocument
         caretPosition: field.activeFocus ? field.cursorPosition : -1
         color: Theme.error
     }
 
-    ComposerMenu {
-        id: menu
-        objectName: "composerMenu"
-        field: field
-        spelling: spelling
+    // Made when first opened: most composers never open it.
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: ComposerMenu {
+            objectName: "composerMenu"
+            textArea: field
+            spelling: fieldSpelling
+        }
+    }
+
+    function openMenu(position, x, y) {
+        menuLoader.active = true
+        menuLoader.item.openFor(position, x, y)
     }
 
     T.TextArea.flickable: PlainTextArea {
@@ -101,7 +110,7 @@ Flickable {
                        || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
                 event.accepted = true
                 const caret = field.cursorRectangle
-                menu.openFor(field.cursorPosition, caret.x, caret.y + caret.height)
+                root.openMenu(field.cursorPosition, caret.x, caret.y + caret.height)
             }
             // With Shift the field itself starts a new line.
         }
@@ -116,7 +125,7 @@ Flickable {
                 if (position < field.selectionStart || position > field.selectionEnd
                         || field.selectionStart === field.selectionEnd)
                     field.cursorPosition = position
-                menu.openFor(position, at.x, at.y)
+                root.openMenu(position, at.x, at.y)
             }
         }
 
@@ -128,6 +137,8 @@ Flickable {
             // The wave hangs below the last line's baseline.
             height: field.contentHeight + 4
             document: field.textDocument
+            // Nothing to draw is nothing in the scene.
+            visible: count > 0
         }
 
         PlainText {

@@ -8,7 +8,7 @@ import Murvo
 MenuPopup {
     id: menu
 
-    required property T.TextArea field
+    required property T.TextArea textArea
     required property ComposerSpelling spelling
 
     property int wordStart: 0
@@ -40,7 +40,7 @@ MenuPopup {
                 menu.insertItem(menu.spellEntries++, ignoreEntry.createObject(null))
                 menu.insertItem(menu.spellEntries++, divider.createObject(null))
             }
-            menu.popup(menu.field, menu.opening.x, menu.openingY())
+            menu.popup(menu.textArea, menu.opening.x, menu.openingY())
         }
     }
 
@@ -50,13 +50,13 @@ MenuPopup {
         let height = topPadding + bottomPadding
         for (let i = 0; i < count; ++i)
             height += itemAt(i).implicitHeight
-        const inWindow = field.mapToItem(null, opening.x, opening.y)
-        const roomBelow = field.Window.height - bottomMargin - inWindow.y
+        const inWindow = textArea.mapToItem(null, opening.x, opening.y)
+        const roomBelow = textArea.Window.height - bottomMargin - inWindow.y
         return height > roomBelow && inWindow.y - topMargin >= height ? opening.y - height : opening.y
     }
 
     // The keyboard goes back where the user was typing.
-    onClosed: field.forceActiveFocus()
+    onClosed: textArea.forceActiveFocus()
 
     Component {
         id: suggestionEntry
@@ -80,25 +80,25 @@ MenuPopup {
     MenuEntry {
         objectName: "editCut"
         text: "Cut"
-        enabled: menu.field.selectedText.length > 0
-        onTriggered: menu.field.cut()
+        enabled: menu.textArea.selectedText.length > 0
+        onTriggered: menu.textArea.cut()
     }
     MenuEntry {
         objectName: "editCopy"
         text: "Copy"
-        enabled: menu.field.selectedText.length > 0
-        onTriggered: menu.field.copy()
+        enabled: menu.textArea.selectedText.length > 0
+        onTriggered: menu.textArea.copy()
     }
     MenuEntry {
         objectName: "editPaste"
         text: "Paste"
-        enabled: menu.field.canPaste
-        onTriggered: menu.field.paste()
+        enabled: menu.textArea.canPaste
+        onTriggered: menu.textArea.paste()
     }
     MenuEntry {
         objectName: "editSelectAll"
         text: "Select All"
-        enabled: menu.field.length > 0
-        onTriggered: menu.field.selectAll()
+        enabled: menu.textArea.length > 0
+        onTriggered: menu.textArea.selectAll()
     }
 }

@@ -107,7 +107,7 @@ public:
 
     bool ready()
     {
-        if (!m_scene.ready() || !field() || !popup())
+        if (!m_scene.ready() || !field())
             return false;
         clickItem(field());
         return QTest::qWaitFor([this] { return field()->hasActiveFocus(); });
@@ -144,9 +144,9 @@ public:
     // The context menu, open and drawn.
     bool menuShown()
     {
-        return QTest::qWaitFor([this] { return popup()->property("opened").toBool(); }) && waitForFrames(&window(), 2);
+        return QTest::qWaitFor([this] { return menuOpen(); }) && waitForFrames(&window(), 2);
     }
-    bool menuOpen() const { return popup()->property("opened").toBool(); }
+    bool menuOpen() const { return popup() && popup()->property("opened").toBool(); }
     // Its entries, top to bottom, by their labels.
     QStringList menu() const
     {
