@@ -17,6 +17,7 @@ Item {
     // The text, exactly as written.
     property string source
     property var matches: []
+    // The link under the pointer (underlined, with its tooltip), or -1.
     property int hoveredLink: -1
     property alias font: edit.font
     property alias color: edit.color
@@ -59,6 +60,14 @@ Item {
         if (after.y === at.y && (x < at.x || x > after.x))
             return -1
         return marks.linkAt(position)
+    }
+
+    // The pointer over a link underlines it and shows a hand; only the link's own characters
+    // count. A handler, so that it learns of the pointer whatever lies above or below.
+    HoverHandler {
+        cursorShape: root.hoveredLink >= 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onPointChanged: root.hoveredLink = hovered ? root.linkAtPoint(point.position.x, point.position.y) : -1
+        onHoveredChanged: if (!hovered) root.hoveredLink = -1
     }
 
     TextEdit {

@@ -13,12 +13,13 @@ PlainText {
     property var matches: []
     // The row holds the list's selection.
     property bool selecting: false
-    property int hoveredLink: -1
 
     readonly property bool hasLinks: MessageText.hasLinks(source)
     readonly property bool rich: hasLinks || selecting || matches.length > 0
     readonly property LinkedText richText: rich ? loader.item : null
     readonly property string selectedText: richText ? richText.marks.textBetween(richText.selectionStart, richText.selectionEnd) : ""
+    // The link under the pointer, or -1.
+    readonly property int hoveredLink: richText ? richText.hoveredLink : -1
 
     // The link under a point of this item, or -1.
     function linkAt(x, y) {
@@ -47,7 +48,6 @@ PlainText {
             font: body.font
             color: body.color
             matches: body.matches
-            hoveredLink: body.hoveredLink
         }
     }
 }

@@ -185,19 +185,6 @@ Item {
         onCanceled: dragging = false
     }
 
-    // The link under the pointer is underlined and shows a hand. A handler rather than the
-    // mouse area's hover, which the body's text above it would take.
-    HoverHandler {
-        id: hover
-        enabled: row.bodyItem !== null && row.bodyItem.hasLinks
-        cursorShape: row.bodyItem && row.bodyItem.hoveredLink >= 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onPointChanged: {
-            if (row.bodyItem)
-                row.bodyItem.hoveredLink = hovered ? pointer.linkAt(point.position.x, point.position.y) : -1
-        }
-        onHoveredChanged: if (!hovered && row.bodyItem) row.bodyItem.hoveredLink = -1
-    }
-
     Loader {
         id: content
         width: row.width

@@ -97,13 +97,8 @@ Rectangle {
                     font: Typography.make(13, Font.Normal)
                     color: Desk.muted
 
-                    // Only a link's own characters react: a click opens it, the pointer over
-                    // it underlines it and shows a hand.
-                    HoverHandler {
-                        cursorShape: topicText.hoveredLink >= 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
-                        onPointChanged: topicText.hoveredLink = hovered ? topicText.linkAtPoint(point.position.x, point.position.y) : -1
-                        onHoveredChanged: if (!hovered) topicText.hoveredLink = -1
-                    }
+                    // Only a link's own characters react: a click opens it (the pointer over
+                    // it underlines it, as LinkedText does by itself).
                     TapHandler {
                         onTapped: (eventPoint, button) => {
                             const at = topicText.linkAtPoint(eventPoint.position.x, eventPoint.position.y)
