@@ -19,7 +19,7 @@
 
 #include "chat/link_finder.h"
 #include "chat/text_folding.h"
-#include "feed/mention.h"
+#include "foundation/mention.h"
 #include "fuzz_check.h"
 
 namespace {

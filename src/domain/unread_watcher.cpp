@@ -3,6 +3,7 @@
 #include <QJSEngine>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 #include "client/api_client.h"
@@ -11,6 +12,7 @@
 #include "domain/unread_text.h"
 #include "foundation/app_settings.h"
 #include "foundation/arrivals.h"
+#include "foundation/mention.h"
 #include "records/records.h"
 #include "session/session_events.h"
 
@@ -237,11 +239,18 @@ void UnreadWatcher::notify(qint64 thread, const QList<QCborValue> &news)
     // An open conversation tells of its news through its own feed, never through both.
     if (m_state.isShown(thread))
         return;
+    // Told by its first message, or by the first that names the user when one does.
+    const QString me = m_me.value_or(QString());
+    const auto naming = std::find_if(news.cbegin(), news.cend(), [&me](const QCborValue &message) {
+        return mentions(records::text(message, u"body"), me);
+    });
+    const QCborValue &told = naming != news.cend() ? *naming : news.constFirst();
     Arrival arrival;
     arrival.conversation = threadKeyPrefix + QString::number(thread);
-    arrival.author = records::text(news.constFirst(), u"username");
-    arrival.text = records::text(news.constFirst(), u"body");
+    arrival.author = records::text(told, u"username");
+    arrival.text = records::text(told, u"body");
     arrival.more = int(news.size()) - 1;
+    arrival.mention = naming != news.cend();
     arrival.opens = true;
     Arrivals::instance()->announce(arrival);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "feed/mention.h"
+#include "foundation/mention.h"
 #include "records/records.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "chat/link_finder.h"
 #include "chat/text_folding.h"
 #include "chat/text_marks.h"
-#include "feed/mention.h"
+#include "foundation/mention.h"
 #include "qml_scene.h"
 
 namespace {

@@ -202,11 +202,20 @@ private slots:
         QCOMPARE(watcher->readState()->count(giulia.thread), 3);
         QCOMPARE(running.app->window()->title(), QStringLiteral("(4) Murvo"));
 
+        // A message that names her tells of the watch, whatever came before it in the same one.
+        QVERIFY(write(giulia, QStringLiteral("prima")));
+        QVERIFY(write(giulia, QStringLiteral("@Anna, ci sei?")));
+        QCoro::waitFor(watcher->watchOnce());
+        QTRY_COMPARE(m_fake.notifications().size(), before + 3);
+        const FakeNotificationService::Notification named = m_fake.notifications().at(before + 2);
+        QCOMPARE(named.summary, giulia.label() + QStringLiteral(" ti ha menzionato"));
+        QCOMPARE(named.body, QStringLiteral("@Anna, ci sei?"));
+
         // Her own message alone says nothing; a watch that finds nothing new says nothing.
         QVERIFY(write(giulia, QStringLiteral("ancora mio"), QStringLiteral("anna")));
         QCoro::waitFor(watcher->watchOnce());
         QCoro::waitFor(watcher->watchOnce());
-        expectOnlySentinel(before + 2);
+        expectOnlySentinel(before + 3);
     }
 
     // Nothing while the window is active, nothing with notifications turned off; the counts go

@@ -1,4 +1,4 @@
-#include "feed/mention.h"
+#include "foundation/mention.h"
 
 namespace {
 
