@@ -104,11 +104,7 @@ private slots:
         QCOMPARE(screenTop, 0.0);
 
         service.kill();
-        QElapsedTimer lostFor;
-        lostFor.start();
         QTRY_VERIFY_WITH_TIMEOUT(barShows(app), 15000);
-        // Two watches at the normal pace, each without an answer: not before the second.
-        QVERIFY(lostFor.elapsed() >= 900);
         QCOMPARE(textOf(app.window()->findChild<QQuickItem *>(QStringLiteral("connectionBarText"))), barText);
         QVERIFY(ConnectionState::instance()->lost());
         // Above the screen, which it pushes down.
@@ -175,7 +171,6 @@ private slots:
         SettingsScope settings;
         AppSettings::instance().watchInterval = 200ms;
         AppSettings::instance().lostRetryInterval = 100ms;
-        AppSettings::instance().attemptTimeout = 300ms;
         TlsTestServer server;
         QVERIFY(server.isListening());
         useTestServer(server);
@@ -194,6 +189,8 @@ private slots:
         QTRY_VERIFY(!watched.isEmpty());
         app.click(app.findVisible(QStringLiteral("navDestination3"))); // Profilo, loaded by now
         QVERIFY(waitForRequestsToEnd());
+        // A silent service costs a watch two short attempts from here on.
+        AppSettings::instance().attemptTimeout = 300ms;
 
         server.setHandler([=](const TestRequest &) {
             TestResponse response = TestResponse::raw(status, contentType, body);

@@ -388,7 +388,8 @@ private slots:
         QCOMPARE(app->window()->title(), QStringLiteral("Murvo"));
         QVERIFY(UnreadWatcher::instance()->readState()->previews().isEmpty());
 
-        // Nothing is watched on the sign-in screens.
+        // Nothing is watched on the sign-in screens (once what was on its way has ended).
+        QVERIFY(waitForRequestsToEnd());
         RouteLog log;
         QTest::qWait(1000);
         QCOMPARE(log.count(QStringLiteral("dm/threads")), 0);
@@ -398,13 +399,13 @@ private slots:
         app->typeText(app->find(QStringLiteral("passwordField")), QStringLiteral("correct horse"));
         app->click(app->find(QStringLiteral("loginButton")));
         QTRY_COMPARE(app->currentScreenType(), QStringLiteral("HomeScreen"));
+        // Signing out ended the old token: the cases after this one use the new one.
+        const QJsonObject session = QJsonDocument::fromJson(m_home->readSession()).object();
+        m_tokens.insert(QStringLiteral("anna"), session.value(QStringLiteral("token")).toString().toLatin1());
         QTRY_VERIFY(!watched.isEmpty());
         QVERIFY(UnreadWatcher::instance()->running());
         QCOMPARE(UnreadWatcher::instance()->unreadMessages(), 0);
         QCOMPARE(app->window()->title(), QStringLiteral("Murvo"));
-        // Signing out ended the old token: the cases after this one use the new one.
-        const QJsonObject session = QJsonDocument::fromJson(m_home->readSession()).object();
-        m_tokens.insert(QStringLiteral("anna"), session.value(QStringLiteral("token")).toString().toLatin1());
     }
 
     // With the watcher turned off, the app is what it was: no watcher, no count, and no request
