@@ -113,11 +113,12 @@ int main(int argc, char **argv)
     const QString text = textOf(characters);
     std::printf("typing %d characters\n", characters);
 
-    // The dictionary: loaded on a worker thread when the first composer appears.
+    // The dictionary: loaded on a worker thread when the first word is asked about.
     const long rssBefore = residentKb();
     QElapsedTimer loading;
     loading.start();
     SpellChecker *checker = SpellChecker::shared();
+    checker->check({QStringLiteral("ciao")}); // the first word asked about loads it
     if (!QTest::qWaitFor([&] { return checker->state() != SpellChecker::State::Loading; }, 20000)
         || checker->state() != SpellChecker::State::Ready) {
         std::printf("no dictionary (built without the library, or hunspell-it missing)\n");

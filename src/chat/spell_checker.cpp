@@ -49,12 +49,19 @@ struct SpellChecker::Engine
 };
 
 SpellChecker::SpellChecker(const QStringList &folders, QObject *parent)
-    : QObject(parent), m_engine(std::make_shared<Engine>())
+    : QObject(parent), m_folders(folders), m_engine(std::make_shared<Engine>())
 {
     // One thread, so that the dictionary is never used by two at once; the tasks reach back
     // through `this`, which the destructor keeps alive until they are done.
     m_worker.setMaxThreadCount(1);
-    m_worker.start([engine = m_engine, folders, this] {
+}
+
+void SpellChecker::startLoading()
+{
+    if (m_loadStarted)
+        return;
+    m_loadStarted = true;
+    m_worker.start([engine = m_engine, folders = m_folders, this] {
         engine->dictionary = SpellDictionary::load(folders);
         const State state = engine->dictionary ? State::Ready : State::Unavailable;
         QMetaObject::invokeMethod(
@@ -106,6 +113,7 @@ void SpellChecker::check(const QStringList &keys)
     }
     if (fresh.isEmpty())
         return;
+    startLoading();
     m_worker.start(
         [engine = m_engine, fresh, this] {
             QHash<QString, bool> verdicts;
@@ -147,6 +155,7 @@ void SpellChecker::suggest(const QString &word)
     if (m_suggesting.contains(word))
         return;
     m_suggesting.insert(word);
+    startLoading();
     m_worker.start(
         [engine = m_engine, word, key, this] {
             const bool known = engine->knows(key);

@@ -14,8 +14,9 @@ class SpellDictionary;
 // The app's one spell checker, shared by every composer: verdicts on words (looked up in their
 // spellKey form) and suggestions, worked out on a thread of its own so that typing never waits
 // for the dictionary, and the words the user chose to ignore for the rest of the run (kept in
-// memory only). The dictionary is loaded there when the checker is made; until it is, and for
-// good when there is none, no word is judged misspelt.
+// memory only). The dictionary is loaded there when the first word is asked about (a composer
+// nobody types into costs nothing); until it is, and for good when there is none, no word is
+// judged misspelt.
 class SpellChecker : public QObject
 {
     Q_OBJECT
@@ -54,9 +55,12 @@ signals:
 private:
     struct Engine;
 
+    void startLoading();
     void takeVerdicts(const QHash<QString, bool> &verdicts);
     void takeSuggestions(const QString &word, const QStringList &suggestions);
 
+    const QStringList m_folders;
+    bool m_loadStarted = false;
     State m_state = State::Loading;
     std::shared_ptr<Engine> m_engine;
     QThreadPool m_worker;

@@ -206,6 +206,7 @@ private:
     {
         if (!MURVO_SPELLCHECK)
             QSKIP("built without the spell-checking library");
+        m_checker->check({QStringLiteral("ciao")}); // the dictionary loads when first asked
         QTRY_VERIFY_WITH_TIMEOUT(m_checker->state() != SpellChecker::State::Loading, 20000);
         QVERIFY2(m_checker->state() == SpellChecker::State::Ready,
                  "no Italian dictionary: scripts/bootstrap installs hunspell-it");
