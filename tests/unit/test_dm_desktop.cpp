@@ -25,6 +25,11 @@ Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
 namespace {
 
+// A pane is a conversation view built from scratch (its list, rows and composer); under the
+// sanitizers, with the rest of the suite running beside it, that took more than the default
+// five seconds. A pane that never comes still fails the test.
+constexpr int paneTimeout = 20000;
+
 } // namespace
 
 class TestDmDesktop : public QObject
@@ -178,7 +183,7 @@ private slots:
         QVERIFY(showDesktop());
         QTRY_VERIFY(rowLabelled(QStringLiteral("@mario")));
         m_scene->click(rowLabelled(QStringLiteral("@mario")));
-        QTRY_VERIFY(pane());
+        QTRY_VERIFY_WITH_TIMEOUT(pane(), paneTimeout);
         QPointer<QQuickItem> first = pane();
         QVERIFY(highlighted(rowLabelled(QStringLiteral("@mario"))));
         QVERIFY(!placeholderShown());
@@ -199,7 +204,7 @@ private slots:
         // started loading its thread again just before going away.
         QSignalSpy oldTitle(first.data(), SIGNAL(titleChanged()));
         m_scene->click(rowLabelled(QStringLiteral("Calcetto")));
-        QTRY_VERIFY(pane() && pane() != first.data());
+        QTRY_VERIFY_WITH_TIMEOUT(pane() && pane() != first.data(), paneTimeout);
         QTRY_VERIFY(!first); // the old pane and its timer are gone
         QCOMPARE(oldTitle.size(), 0);
         QCOMPARE(pane()->property("identity").toString(), QStringLiteral("dm-%1").arg(m_group));
@@ -219,7 +224,7 @@ private slots:
         QVERIFY(showDesktop());
         submitNewDm(QStringLiteral("  Bruno "));
         QTRY_VERIFY(rowLabelled(QStringLiteral("@bruno")));
-        QTRY_VERIFY(pane());
+        QTRY_VERIFY_WITH_TIMEOUT(pane(), paneTimeout);
         QCOMPARE(pane()->property("title").toString(), QStringLiteral("@bruno"));
         QVERIFY(highlighted(rowLabelled(QStringLiteral("@bruno"))));
 
@@ -242,7 +247,7 @@ private slots:
         QVERIFY(showDesktop());
         QSignalSpy notices(Notices::instance(), &Notices::shown);
         m_scene->click(rowLabelled(QStringLiteral("Calcetto")));
-        QTRY_VERIFY(pane());
+        QTRY_VERIFY_WITH_TIMEOUT(pane(), paneTimeout);
         submitNewDm(typed);
         if (snackbar)
             QTRY_COMPARE(notices.size(), 1);
@@ -288,7 +293,7 @@ private slots:
         m_scene->click(m_scene->find(QStringLiteral("refreshButton")));
         QTRY_VERIFY(rowLabelled(QStringLiteral("Di passaggio")));
         m_scene->click(rowLabelled(QStringLiteral("Di passaggio")));
-        QTRY_VERIFY(pane());
+        QTRY_VERIFY_WITH_TIMEOUT(pane(), paneTimeout);
 
         const Settled left = actAs(token("anna"), QStringLiteral("dm/threads/%1/leave").arg(leaving));
         QVERIFY2(left.answer, qPrintable(left.failure));
