@@ -72,6 +72,7 @@ public:
     QQuickItem *find(const QString &name) const { return all(name).value(0); }
     QQuickItem *list() const { return find(QStringLiteral("messageList")); }
     QQuickItem *field() const { return find(QStringLiteral("composerField")); }
+    QString fieldText() const { return textOf(field()); }
 
     // The row in sight that shows this body (its delegate, whatever the look).
     QQuickItem *row(const QString &body) const
@@ -92,7 +93,14 @@ public:
     // A point of an item, in the window.
     static QPoint at(QQuickItem *item, QPointF point) { return item->mapToScene(point).toPoint(); }
 
+    void click(QQuickItem *item) { QVERIFY(clickItem(item)); }
     void saveScreenshot(const QString &name) { ::saveScreenshot(&m_window, name); }
+    // Typed key by key: the window takes no string at once.
+    void type(const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(&m_window, *c);
+    }
 
 private:
     QQmlEngine m_engine;

@@ -20,6 +20,7 @@
 #include "app/app_fonts.h"
 #include "foundation/notices.h"
 #include "app_harness.h"
+#include "chat_view.h"
 #include "feed/message_feed.h"
 #include "local_service.h"
 #include "quick_items.h"
@@ -28,87 +29,7 @@
 
 Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
-namespace {
-
-enum class Look { Phone, Pane, Channel };
-
-// One conversation in one view, offscreen, signed in as anna: a thread in the phone screen as
-// the top of a navigation stack or in the pane as the desktop workspace shows it, or a channel
-// in its phone screen.
-class ChatView
-{
-public:
-    ChatView(Look look, qint64 conversation)
-    {
-        configureEngine(m_engine);
-        QQmlComponent component(&m_engine);
-        const QString pushed = QStringLiteral(R"(
-                import QtQuick
-                import QtQuick.Templates as T
-                T.StackView {
-                    initialItem: Item {}
-                    Component.onCompleted: push(Qt.resolvedUrl("qrc:/Murvo/%1"), %2, T.StackView.Immediate)
-                })");
-        const QString source = look == Look::Phone
-            ? pushed.arg(QStringLiteral("ChatScreen.qml"), QStringLiteral("{ threadId: %1, title: \"@bruno\" }").arg(conversation))
-            : look == Look::Channel
-            ? pushed.arg(QStringLiteral("ServerChannelScreen.qml"), QStringLiteral("{ channelId: %1, name: \"generale\" }").arg(conversation))
-            : QStringLiteral(R"(
-                import Murvo
-                ChatPane { title: "@bruno"; me: "anna"; conversation: ThreadConversation { threadId: Number(%1) } })").arg(conversation);
-        component.setData(source.toUtf8(), QUrl(QStringLiteral("qrc:/test/ChatView.qml")));
-        m_root.reset(qobject_cast<QQuickItem *>(component.create()));
-        if (!m_root) {
-            qWarning("%s", qPrintable(component.errorString()));
-            return;
-        }
-        const QSize size = look == Look::Pane ? QSize(760, 640) : QSize(420, 760);
-        m_window.resize(size);
-        m_root->setParentItem(m_window.contentItem());
-        m_root->setSize(size);
-        m_window.show();
-    }
-    ~ChatView() { m_root.reset(); }
-
-    // Shown, and its first load over.
-    bool ready()
-    {
-        if (!m_root || !QTest::qWaitForWindowExposed(&m_window))
-            return false;
-        return QTest::qWaitFor([this] { return feed() && !feed()->loading(); }, 20000);
-    }
-
-    QQuickWindow &window() { return m_window; }
-    MessageFeed *feed() const
-    {
-        QObject *screen = m_root->property("currentItem").value<QObject *>();
-        return (screen ? screen : m_root.get())->findChild<MessageFeed *>();
-    }
-    int count() const { return feed()->messages()->count(); }
-    QList<QQuickItem *> all(const QString &name) const { return findItems(m_window.contentItem(), name, true); }
-    QQuickItem *find(const QString &name) const { return all(name).value(0); }
-    QQuickItem *list() const { return find(QStringLiteral("messageList")); }
-    QQuickItem *field() const { return find(QStringLiteral("composerField")); }
-    QString fieldText() const { return textOf(field()); }
-
-    void click(QQuickItem *item) { QVERIFY(clickItem(item)); }
-    void saveScreenshot(const QString &name) { ::saveScreenshot(&m_window, name); }
-    // Typed key by key: the window takes no string at once.
-    void type(const char *text)
-    {
-        for (const char *c = text; *c; ++c)
-            QTest::keyClick(&m_window, *c);
-    }
-
-private:
-    QQmlEngine m_engine;
-    QQuickWindow m_window;
-    std::unique_ptr<QQuickItem> m_root;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(Look)
+using Look = ChatLook;
 
 class TestChatViews : public QObject
 {
