@@ -29,32 +29,16 @@
 #include "local_service.h"
 #include "service_calls.h"
 #include "settings_scope.h"
+#include "thread_peers.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-QList<QQuickItem *> visibleItems(QQuickItem *root)
-{
-    QList<QQuickItem *> found;
-    if (!root || !root->isVisible())
-        return found;
-    found.append(root);
-    for (QQuickItem *child : root->childItems())
-        found.append(visibleItems(child));
-    return found;
-}
-
 // The visible row of the thread labelled `label`, in either layout's list.
 QQuickItem *rowOf(AppHarness &app, const QString &label)
 {
-    for (QQuickItem *item : visibleItems(app.window()->contentItem())) {
-        if (!item->objectName().startsWith(QLatin1String("threadRow")))
-            continue;
-        if (item->property("title").toString() == label || item->property("label").toString() == label)
-            return item;
-    }
-    return nullptr;
+    return visibleThreadRow(app.window()->contentItem(), label);
 }
 
 // The badge a row shows (empty: none), and whether its title is bold.
@@ -124,44 +108,19 @@ class TestUnread : public QObject
 
 private:
     LocalService m_service;
-    QHash<QString, QByteArray> m_tokens;
-    int m_made = 0;
+    ThreadPeers m_peers{QStringLiteral("anna")};
     std::unique_ptr<TemporarySessionHome> m_home;
     std::unique_ptr<SettingsScope> m_settings;
     QWindow m_elsewhere; // another application's window, which takes the activation away
 
-    // Someone new who has a thread with anna, and `count` messages of theirs already in it.
-    struct Peer
-    {
-        QString name;
-        qint64 thread = 0;
-        QString label() const { return QLatin1Char('@') + name; }
-    };
-
-    Peer newPeer(int count = 1)
-    {
-        Peer peer;
-        peer.name = QStringLiteral("amico%1").arg(++m_made);
-        m_tokens.insert(peer.name, registerUser(peer.name));
-        const Settled opened = sendAs(m_tokens.value(peer.name), QStringLiteral("dm/open"),
-                                      requestBody(QStringLiteral("username"), QStringLiteral("anna")));
-        peer.thread = opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
-        for (int i = 1; i <= count; ++i)
-            write(peer.name, peer, QStringLiteral("prima %1").arg(i));
-        return peer;
-    }
-
-    bool write(const QString &who, const Peer &peer, const QString &text)
-    {
-        const Settled sent = sendAs(m_tokens.value(who), QStringLiteral("dm/threads/%1/messages").arg(peer.thread),
-                                    requestBody(QStringLiteral("body"), text));
-        return sent.answer.has_value();
-    }
+    using Peer = ThreadPeers::Peer;
+    Peer newPeer(int count = 1) { return m_peers.add(count); }
+    bool write(const QString &who, const Peer &peer, const QString &text) { return m_peers.write(peer, who, text); }
 
     // The app signed in as anna, on the home screen, once the watcher's first watch is done.
     std::unique_ptr<AppHarness> startApp(bool wide)
     {
-        m_home->writeSession(sessionWith(m_tokens.value(QStringLiteral("anna"))));
+        m_home->writeSession(sessionWith(m_peers.token(QStringLiteral("anna"))));
         QSignalSpy watched(UnreadWatcher::instance(), &UnreadWatcher::watchEnded);
         auto app = std::make_unique<AppHarness>(wide ? QSize(1280, 800) : QSize(420, 800));
         if (!QTest::qWaitFor([&] { return app->currentScreenType() == QLatin1String("HomeScreen"); }, 20000))
@@ -191,8 +150,7 @@ private slots:
         switchAccessibilityOn();
         QVERIFY(m_service.start());
         useLocalService(m_service);
-        m_tokens.insert(QStringLiteral("anna"), registerUser(QStringLiteral("anna")));
-        QVERIFY(!m_tokens.value(QStringLiteral("anna")).isEmpty());
+        QVERIFY(m_peers.registerAs(QStringLiteral("anna")));
         m_elsewhere.resize(200, 200);
         m_elsewhere.show();
     }
@@ -401,7 +359,7 @@ private slots:
         QTRY_COMPARE(app->currentScreenType(), QStringLiteral("HomeScreen"));
         // Signing out ended the old token: the cases after this one use the new one.
         const QJsonObject session = QJsonDocument::fromJson(m_home->readSession()).object();
-        m_tokens.insert(QStringLiteral("anna"), session.value(QStringLiteral("token")).toString().toLatin1());
+        m_peers.setToken(QStringLiteral("anna"), session.value(QStringLiteral("token")).toString().toLatin1());
         QTRY_VERIFY(!watched.isEmpty());
         QVERIFY(UnreadWatcher::instance()->running());
         QCOMPARE(UnreadWatcher::instance()->unreadMessages(), 0);
@@ -423,7 +381,7 @@ private slots:
         AppSettings::instance().watchInterval = 0ms;
         const Peer paolo = newPeer(1);
         RouteLog log;
-        m_home->writeSession(sessionWith(m_tokens.value(QStringLiteral("anna"))));
+        m_home->writeSession(sessionWith(m_peers.token(QStringLiteral("anna"))));
         AppHarness app(wide ? QSize(1280, 800) : QSize(420, 800));
         QTRY_COMPARE(app.currentScreenType(), QStringLiteral("HomeScreen"));
         QTRY_COMPARE(log.count(QStringLiteral("dm/threads")), 1); // Messaggi's own first load

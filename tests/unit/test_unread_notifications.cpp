@@ -27,6 +27,7 @@
 #include "local_service.h"
 #include "service_calls.h"
 #include "settings_scope.h"
+#include "thread_peers.h"
 
 using namespace std::chrono_literals;
 
@@ -35,17 +36,7 @@ namespace {
 // The visible row of the thread labelled `label`, in either layout's list.
 QQuickItem *rowTitled(AppHarness &app, const QString &label)
 {
-    QList<QQuickItem *> items{app.window()->contentItem()};
-    while (!items.isEmpty()) {
-        QQuickItem *item = items.takeFirst();
-        if (!item->isVisible())
-            continue;
-        if (item->objectName().startsWith(QLatin1String("threadRow"))
-            && (item->property("title").toString() == label || item->property("label").toString() == label))
-            return item;
-        items.append(item->childItems());
-    }
-    return nullptr;
+    return visibleThreadRow(app.window()->contentItem(), label);
 }
 
 } // namespace
@@ -56,39 +47,17 @@ class TestUnreadNotifications : public QObject
 
 private:
     LocalService m_service;
-    QHash<QString, QByteArray> m_tokens;
-    int m_made = 0;
+    ThreadPeers m_peers{QStringLiteral("anna")};
     FakeNotificationService m_fake;
     QWindow m_elsewhere;
     std::unique_ptr<TemporarySessionHome> m_home;
     std::unique_ptr<SettingsScope> m_settings;
 
-    struct Peer
-    {
-        QString name;
-        qint64 thread = 0;
-        QString label() const { return QLatin1Char('@') + name; }
-    };
-
-    Peer newPeer(int count = 1)
-    {
-        Peer peer;
-        peer.name = QStringLiteral("amico%1").arg(++m_made);
-        m_tokens.insert(peer.name, registerUser(peer.name));
-        const Settled opened = sendAs(m_tokens.value(peer.name), QStringLiteral("dm/open"),
-                                      requestBody(QStringLiteral("username"), QStringLiteral("anna")));
-        peer.thread = opened.answer ? opened.answer->value(QStringLiteral("thread_id")).toInteger() : 0;
-        for (int i = 1; i <= count; ++i)
-            write(peer, QStringLiteral("prima %1").arg(i));
-        return peer;
-    }
-
+    using Peer = ThreadPeers::Peer;
+    Peer newPeer(int count = 1) { return m_peers.add(count); }
     bool write(const Peer &peer, const QString &text, const QString &who = QString())
     {
-        const QString author = who.isEmpty() ? peer.name : who;
-        const Settled sent = sendAs(m_tokens.value(author), QStringLiteral("dm/threads/%1/messages").arg(peer.thread),
-                                    requestBody(QStringLiteral("body"), text));
-        return sent.answer.has_value();
+        return m_peers.write(peer, who.isEmpty() ? peer.name : who, text);
     }
 
     struct Running
@@ -100,7 +69,7 @@ private:
     // The app signed in as anna, with what main() adds to its window, after the first watch.
     Running startApp(bool wide)
     {
-        m_home->writeSession(sessionWith(m_tokens.value(QStringLiteral("anna"))));
+        m_home->writeSession(sessionWith(m_peers.token(QStringLiteral("anna"))));
         QSignalSpy watched(UnreadWatcher::instance(), &UnreadWatcher::watchEnded);
         Running running;
         running.app = std::make_unique<AppHarness>(wide ? QSize(1280, 800) : QSize(420, 800));
@@ -138,8 +107,7 @@ private slots:
         QGuiApplication::setDesktopFileName(QStringLiteral("app.murvo.Murvo"));
         QVERIFY(m_service.start());
         useLocalService(m_service);
-        m_tokens.insert(QStringLiteral("anna"), registerUser(QStringLiteral("anna")));
-        QVERIFY(!m_tokens.value(QStringLiteral("anna")).isEmpty());
+        QVERIFY(m_peers.registerAs(QStringLiteral("anna")));
         m_elsewhere.resize(200, 200);
         m_elsewhere.show();
     }
