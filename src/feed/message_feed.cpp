@@ -298,7 +298,7 @@ QCoro::Task<> MessageFeed::olderLoad()
             older.reserve(page.messages.size());
             std::optional<qint64> head;
             if (!m_messages->isEmpty())
-                head = records::optionalId(m_messages->at(0));
+                head = m_messages->idAt(0);
             for (const QCborValue &message : std::as_const(page.messages)) {
                 const std::optional<qint64> id = records::optionalId(message);
                 if (head && id && *id >= *head)
@@ -372,9 +372,8 @@ void MessageFeed::announceArrivals(qsizetype count)
                 continue;
         }
         any = true;
-        const QCborValue &message = m_messages->at(row);
-        arrival.author = records::text(message, u"username");
-        arrival.text = records::text(message, u"body");
+        arrival.author = m_messages->usernameAt(row);
+        arrival.text = m_messages->bodyAt(row);
         arrival.mention = mention;
     }
     if (!any)

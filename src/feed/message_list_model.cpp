@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/mention.h"
+#include "records/record_error.h"
 #include "records/records.h"
 
 namespace {
@@ -33,17 +34,54 @@ void MessageListModel::setMe(const std::optional<QString> &me)
 
 qint64 MessageListModel::firstId() const
 {
-    return records::id(m_messages.value(0));
+    if (m_messages.isEmpty() || !m_messages.first().id)
+        throw RecordError("record id is not an integer");
+    return *m_messages.first().id;
 }
 
 std::optional<qint64> MessageListModel::newestId() const
 {
     for (qsizetype row = m_messages.size() - 1; row >= 0; --row) {
-        const QCborValue id = records::field(m_messages.at(row), u"id");
-        if (id.isInteger())
-            return id.toInteger();
+        if (m_messages.at(row).id)
+            return m_messages.at(row).id;
     }
     return std::nullopt;
+}
+
+QString MessageListModel::usernameAt(qsizetype row) const
+{
+    return m_messages.at(row).username;
+}
+
+MessageListModel::Message MessageListModel::stored(const QCborValue &record)
+{
+    Message message;
+    message.id = records::optionalId(record);
+    message.body = records::text(record, u"body");
+    message.createdAt = records::text(record, u"created_at");
+    const QCborValue username = records::field(record, u"username");
+    if (username.isUndefined() || username.isNull()) {
+        message.usernameKind = Message::Username::Missing;
+    } else if (username.isString() || username.isInteger() || username.isDouble() || username.isBool()) {
+        message.usernameKind = Message::Username::Text;
+        const QString text = records::toText(username);
+        auto known = m_usernames.constFind(text);
+        if (known == m_usernames.cend())
+            known = m_usernames.insert(text);
+        message.username = *known;
+    } else {
+        message.usernameKind = Message::Username::NoText;
+    }
+    return message;
+}
+
+QList<MessageListModel::Message> MessageListModel::storedAll(const QList<QCborValue> &records)
+{
+    QList<Message> messages;
+    messages.reserve(records.size());
+    for (const QCborValue &record : records)
+        messages.append(stored(record));
+    return messages;
 }
 
 void MessageListModel::replaceAll(const QCborArray &messages)
@@ -51,9 +89,10 @@ void MessageListModel::replaceAll(const QCborArray &messages)
     const int before = count();
     beginResetModel();
     m_messages.clear();
+    m_usernames.clear();
     m_messages.reserve(messages.size());
     for (const QCborValue &message : messages)
-        m_messages.append(message);
+        m_messages.append(stored(message));
     endResetModel();
     if (count() != before)
         emit countChanged();
@@ -63,9 +102,10 @@ void MessageListModel::append(const QList<QCborValue> &messages)
 {
     if (messages.isEmpty())
         return;
+    QList<Message> arrived = storedAll(messages);
     const int first = count();
-    beginInsertRows({}, first, first + int(messages.size()) - 1);
-    m_messages.append(messages);
+    beginInsertRows({}, first, first + int(arrived.size()) - 1);
+    m_messages.append(std::move(arrived));
     endInsertRows();
     emit countChanged();
 }
@@ -74,14 +114,15 @@ void MessageListModel::prepend(const QList<QCborValue> &messages)
 {
     if (messages.isEmpty())
         return;
+    QList<Message> older = storedAll(messages);
     const bool hadRows = !m_messages.isEmpty();
-    beginInsertRows({}, 0, int(messages.size()) - 1);
-    m_messages.insert(0, messages.size(), QCborValue());
-    std::copy(messages.cbegin(), messages.cend(), m_messages.begin());
+    beginInsertRows({}, 0, int(older.size()) - 1);
+    m_messages.insert(0, older.size(), Message());
+    std::move(older.begin(), older.end(), m_messages.begin());
     endInsertRows();
     // The former first row now has a message above it: it may join that author's run.
     if (hadRows)
-        rowChanged(messages.size());
+        rowChanged(older.size());
     emit countChanged();
 }
 
@@ -104,18 +145,13 @@ int MessageListModel::removeId(qint64 id)
     int removed = 0;
     // From the end, in runs, so that every removal is one contiguous range.
     for (qsizetype row = m_messages.size() - 1; row >= 0;) {
-        const QCborValue messageId = records::field(m_messages.at(row), u"id");
-        if (!messageId.isInteger() || messageId.toInteger() != id) {
+        if (m_messages.at(row).id != id) {
             --row;
             continue;
         }
         qsizetype first = row;
-        while (first > 0) {
-            const QCborValue above = records::field(m_messages.at(first - 1), u"id");
-            if (!above.isInteger() || above.toInteger() != id)
-                break;
+        while (first > 0 && m_messages.at(first - 1).id == id)
             --first;
-        }
         beginRemoveRows({}, int(first), int(row));
         m_messages.remove(first, row - first + 1);
         endRemoveRows();
@@ -135,58 +171,53 @@ int MessageListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : count();
 }
 
-QString MessageListModel::authorName(const QCborValue &message) const
+QString MessageListModel::authorName(const Message &message) const
 {
-    return records::text(message, u"username", m_missingAuthor);
+    return message.usernameKind == Message::Username::Text ? message.username : m_missingAuthor;
 }
 
-bool MessageListModel::isOwn(const QCborValue &message) const
+bool MessageListModel::isOwn(const Message &message) const
 {
     // A message that names no author is nobody's, whatever me is.
-    const QCborValue username = records::field(message, u"username");
-    if (!m_me || username.isUndefined() || username.isNull())
+    if (!m_me || message.usernameKind == Message::Username::Missing)
         return false;
-    return records::toText(username) == *m_me;
+    return message.username == *m_me;
 }
 
 bool MessageListModel::continues(qsizetype row) const
 {
     if (row < 1)
         return false;
-    return records::text(m_messages.at(row - 1), u"username") == authorName(m_messages.at(row));
+    return m_messages.at(row - 1).username == authorName(m_messages.at(row));
 }
 
 QVariant MessageListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const QCborValue &message = m_messages.at(index.row());
+    const Message &message = m_messages.at(index.row());
     switch (role) {
-    case MessageIdRole: {
-        const QCborValue id = records::field(message, u"id");
-        return id.isInteger() ? QVariant(id.toInteger()) : QVariant();
-    }
+    case MessageIdRole:
+        return message.id ? QVariant(*message.id) : QVariant();
     case BodyRole:
-        return records::text(message, u"body");
+        return message.body;
     case CreatedAtRole:
-        return records::text(message, u"created_at");
+        return message.createdAt;
     case AuthorNameRole:
         return authorName(message);
-    case AuthorLabelRole: {
+    case AuthorLabelRole:
         if (isOwn(message))
             return ownLabel;
         // The phone screens name no author for a message that carries none.
-        const QCborValue username = records::field(message, u"username");
-        if ((username.isUndefined() || username.isNull()) && m_missingAuthor.isEmpty())
+        if (message.usernameKind == Message::Username::Missing && m_missingAuthor.isEmpty())
             return QString();
         return QStringLiteral("@") + authorName(message);
-    }
     case OwnRole:
         return isOwn(message);
     case ContinuationRole:
         return continues(index.row());
     case MentionRole:
-        return m_me && !isOwn(message) && mentions(records::text(message, u"body"), *m_me);
+        return m_me && !isOwn(message) && mentions(message.body, *m_me);
     default:
         return {};
     }

@@ -4,14 +4,17 @@
 #include <QCborArray>
 #include <QCborValue>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 // The messages a view shows, oldest first, exactly as the service sent them (never sorted,
-// never de-duplicated). Rows change incrementally; what a row shows is worked out from the
-// stored record only when the view asks for it, so a long history costs no per-row objects.
+// never de-duplicated). Rows change incrementally. Of each record only what a row shows is
+// kept, read once on arrival the way records:: reads it: a decoded JSON object with every key
+// the service sends costs over twice as much, and a view may hold thousands of messages. What
+// depends on the signed-in user or the view is worked out when the view asks for it.
 class MessageListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -41,7 +44,11 @@ public:
 
     int count() const { return int(m_messages.size()); }
     bool isEmpty() const { return m_messages.isEmpty(); }
-    const QCborValue &at(qsizetype row) const { return m_messages.at(row); }
+    // A row's integer id (none for anything else), its body, and its author's username as
+    // text (empty when it has none), as records:: reads them from the message.
+    std::optional<qint64> idAt(qsizetype row) const { return m_messages.at(row).id; }
+    QString bodyAt(qsizetype row) const { return m_messages.at(row).body; }
+    QString usernameAt(qsizetype row) const;
 
     // The id of the oldest message: a RecordError when not an integer.
     qint64 firstId() const;
@@ -64,12 +71,29 @@ signals:
     void countChanged();
 
 private:
-    QString authorName(const QCborValue &message) const;
-    bool isOwn(const QCborValue &message) const;
+    struct Message
+    {
+        // How the record gave its username: missing or null, as text (a string, or a number
+        // or a boolean in words), or as something with no text (an object, an array).
+        enum class Username : quint8 { Missing, Text, NoText };
+
+        std::optional<qint64> id;
+        QString body;
+        QString createdAt;
+        QString username; // the text; empty unless Username::Text
+        Username usernameKind = Username::Missing;
+    };
+
+    Message stored(const QCborValue &record);
+    QList<Message> storedAll(const QList<QCborValue> &records);
+    QString authorName(const Message &message) const;
+    bool isOwn(const Message &message) const;
     bool continues(qsizetype row) const;
     void rowChanged(qsizetype row);
 
-    QList<QCborValue> m_messages;
+    QList<Message> m_messages;
+    // One copy of each author's name, shared by all of their messages.
+    QSet<QString> m_usernames;
     QString m_missingAuthor;
     std::optional<QString> m_me;
 };

@@ -863,6 +863,45 @@ private slots:
         QVERIFY(!roleOf(model, 0, MessageListModel::MessageIdRole).isValid());
     }
 
+    // Every kind of value a username may come as, read the same way in both looks: text as
+    // written (numbers and booleans in words), missing or null as no author, and an object or an
+    // array as an author without a name.
+    void usernamesOfEveryKind_data()
+    {
+        QTest::addColumn<QString>("missingAuthor");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QList<bool>>("continuation");
+        QTest::newRow("pane") << QStringLiteral("?")
+                              << QStringList{"@7", "@7", "@?", "@?", "@?", "@true", "@", "Tu"}
+                              << QList<bool>{false, true, false, false, false, false, false, false};
+        QTest::newRow("phone") << QString() << QStringList{"@7", "@7", "", "@", "@", "@true", "@", "Tu"}
+                               << QList<bool>{false, true, false, true, true, false, false, false};
+    }
+    void usernamesOfEveryKind()
+    {
+        QFETCH(QString, missingAuthor);
+        QFETCH(QStringList, labels);
+        QFETCH(QList<bool>, continuation);
+        MessageFeed feed;
+        CannedConversation conversation;
+        feed.setConversation(&conversation);
+        feed.setMissingAuthor(missingAuthor);
+        feed.setMe(QStringLiteral("mario"));
+        conversation.setPages({R"([{"id":1,"username":7},{"id":2,"username":7},{"id":3,"username":null},
+                                   {"id":4,"username":{"a":1}},{"id":5,"username":[1]},{"id":6,"username":true},
+                                   {"id":7,"username":""},{"id":8,"username":"mario"}])"});
+        QCoro::waitFor(feed.fullLoad());
+        const MessageListModel &model = *feed.messages();
+        QCOMPARE(model.count(), labels.size());
+        for (int row = 0; row < model.count(); ++row) {
+            QCOMPARE(roleOf(model, row, MessageListModel::AuthorLabelRole).toString(), labels.at(row));
+            QCOMPARE(roleOf(model, row, MessageListModel::ContinuationRole).toBool(), continuation.at(row));
+            QCOMPARE(roleOf(model, row, MessageListModel::OwnRole).toBool(), row == 7);
+        }
+        QCOMPARE(model.usernameAt(5), QStringLiteral("true"));
+        QCOMPARE(model.usernameAt(3), QString());
+    }
+
     // A message without an integer id in a poll's answer is left out and the others are shown,
     // poll after poll, also while it stays among the newest (a fault used to stop every later
     // poll). The newest shown without one, or an empty list, does not stop the poll either.
