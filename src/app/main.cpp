@@ -1,7 +1,8 @@
 #include <QQmlApplicationEngine>
-#include <QWindow>
+#include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 // The tray icon, its menu and the tray's message balloon are widgets where the platform draws
@@ -13,6 +14,7 @@
 #include "app/arrival_alerts.h"
 #include "foundation/app_settings.h"
 #include "app/command_line.h"
+#include "app/first_screen.h"
 #include "client/network_access.h"
 #include "app/startup_probe.h"
 #include "app/unread_indicators.h"
@@ -30,7 +32,11 @@ int main(int argc, char *argv[])
     if (const CommandLineOutcome outcome = parseCommandLine(arguments, settings); outcome.exitCode)
         return *outcome.exitCode;
 
-    QApplication app(argc, argv);
+    // The tray's icon and menu need the widgets' application object (an X11 tray draws them as
+    // widgets), which costs the start some milliseconds: only a start that may show them has one.
+    const bool trayWanted = !MURVO_DESKTOP_INTEGRATION || (settings.tray && settings.watchInterval.count() > 0);
+    const std::unique_ptr<QGuiApplication> app = trayWanted ? std::make_unique<QApplication>(argc, argv)
+                                                            : std::make_unique<QGuiApplication>(argc, argv);
     QGuiApplication::setApplicationVersion(QStringLiteral(MURVO_VERSION));
     // The installed desktop entry's id (packaging/), so the desktop matches the window to it.
     QGuiApplication::setDesktopFileName(QStringLiteral(MURVO_APP_ID));
@@ -47,7 +53,7 @@ int main(int argc, char *argv[])
 
     QQmlApplicationEngine engine;
     configureEngine(engine);
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, app.get(),
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Murvo/Main.qml")));
     // The user hears of what arrives while the app's one window is in the background.
@@ -55,11 +61,15 @@ int main(int argc, char *argv[])
     // What the unread watcher finds shows in the tray and the taskbar too; without the
     // watcher, nothing of it exists.
     std::optional<UnreadIndicators> indicators;
-    if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().value(0))) {
-        alerts.emplace(window);
-        if (settings.watchInterval.count() > 0)
-            indicators.emplace(window, settings.tray);
+    if (auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0))) {
+        // Nothing arrives and nothing is unread before the first screen: both wait for it
+        // rather than hold it back.
+        afterFirstScreen(window, [&alerts, &indicators, window, &settings] {
+            alerts.emplace(window);
+            if (settings.watchInterval.count() > 0)
+                indicators.emplace(window, settings.tray);
+        });
     }
     reportLoginScreenFrame(engine); // bench/startup only; nothing without its variable
-    return app.exec();
+    return app->exec();
 }

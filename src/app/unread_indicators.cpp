@@ -20,7 +20,8 @@ UnreadIndicators *currentIndicators = nullptr;
 
 QImage appIcon(int size)
 {
-    const QImage logo(QStringLiteral(":/Murvo/assets/logo.png"));
+    // Decoded once: the tray asks for six sizes at every change of the count.
+    static const QImage logo(QStringLiteral(":/Murvo/assets/logo.png"));
     if (logo.isNull()) {
         QImage blank(size, size, QImage::Format_ARGB32_Premultiplied);
         blank.fill(Qt::transparent);
