@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QResource>
 
+#include "app/system_font_copies.h"
+
 namespace {
 
 const QString textFamily = QStringLiteral("Roboto");
@@ -32,6 +34,7 @@ QString registerFont(const BundledFont &font)
 
 QStringList install()
 {
+    hideSystemCopiesOf({textFamily, QStringLiteral("Material Icons"), emojiFamily, symbolsFamily});
     const QString folder = QStringLiteral(":/fonts/");
     const QStringList problems = registerFonts({
         {folder + QStringLiteral("Roboto-Regular.ttf"), textFamily},
