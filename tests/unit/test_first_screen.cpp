@@ -1,0 +1,105 @@
+// Work that waits for the first screen (the tray, the notifier) runs once, right after the first
+// frame that shows a screen other than the start-up gate, and not before; where the gate stays
+// (its error view, a window kept hidden), it runs after a few seconds all the same.
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+#include "app/first_screen.h"
+
+namespace {
+
+// A window with a stack as the app's has one: the gate first, the next screen beside it.
+std::unique_ptr<QQuickWindow> windowWithGate(QQmlEngine &engine)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\n"
+                      "Window {\n"
+                      "  width: 200; height: 120; visible: true\n"
+                      "  Item {\n"
+                      "    objectName: \"navigationStack\"; anchors.fill: parent\n"
+                      "    property Item currentItem: gate\n"
+                      "    Rectangle { id: gate; objectName: \"gate\"; anchors.fill: parent; color: \"gray\" }\n"
+                      "    Rectangle { objectName: \"login\"; anchors.fill: parent; color: \"white\"; visible: false }\n"
+                      "  }\n"
+                      "}\n",
+                      QUrl(QStringLiteral("qrc:/test/Window.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    if (!window)
+        qWarning("%s", qPrintable(component.errorString()));
+    return window;
+}
+
+} // namespace
+
+class TestFirstScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runsOnceAfterTheFirstScreensFrame()
+    {
+        QQmlEngine engine;
+        const std::unique_ptr<QQuickWindow> window = windowWithGate(engine);
+        QVERIFY(window);
+        int swaps = 0;
+        connect(window.get(), &QQuickWindow::frameSwapped, this, [&swaps] { ++swaps; }, Qt::DirectConnection);
+        int calls = 0;
+        int swapsAtCall = -1;
+        afterFirstScreen(window.get(), [&] {
+            ++calls;
+            swapsAtCall = swaps;
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        // Frames of the gate alone change nothing.
+        for (int i = 0; i < 3; ++i) {
+            const int before = swaps;
+            window->update();
+            QTRY_VERIFY(swaps > before);
+        }
+        QTest::qWait(50);
+        QCOMPARE(calls, 0);
+
+        auto *stack = window->findChild<QQuickItem *>(QStringLiteral("navigationStack"));
+        auto *login = window->findChild<QQuickItem *>(QStringLiteral("login"));
+        QVERIFY(stack && login);
+        const int swapsBeforeLogin = swaps;
+        stack->setProperty("currentItem", QVariant::fromValue(login));
+        login->setVisible(true);
+        QTRY_COMPARE(calls, 1);
+        QVERIFY2(swapsAtCall > swapsBeforeLogin, "ran before a frame showed the screen");
+
+        // And never again.
+        for (int i = 0; i < 3; ++i) {
+            const int before = swaps;
+            window->update();
+            QTRY_VERIFY(swaps > before);
+        }
+        QTest::qWait(50);
+        QCOMPARE(calls, 1);
+    }
+
+    void runsAfterAWhileWhereTheGateStays()
+    {
+        QQmlEngine engine;
+        const std::unique_ptr<QQuickWindow> window = windowWithGate(engine);
+        QVERIFY(window);
+        int calls = 0;
+        afterFirstScreen(window.get(), [&calls] { ++calls; });
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(500);
+        QCOMPARE(calls, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 6000);
+        QTest::qWait(200);
+        QCOMPARE(calls, 1);
+    }
+};
+
+QTEST_MAIN(TestFirstScreen)
+#include "test_first_screen.moc"
