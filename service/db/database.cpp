@@ -38,9 +38,28 @@ Database::Database(const QString &path) : m_connectionName(uniqueConnectionName(
 
 Database::~Database()
 {
+    m_prepared.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+SqlStatement Database::statement(const QString &text) const
+{
+    std::shared_ptr<PreparedQuery> &prepared = m_prepared[text];
+    if (!prepared) {
+        auto made = std::make_shared<PreparedQuery>(PreparedQuery{QSqlQuery(m_db), false});
+        made->query.setForwardOnly(true);
+        if (!made->query.prepare(text)) {
+            m_prepared.remove(text);
+            // Prepares it again, to fail with the statement's own report.
+            return SqlStatement(m_db, text);
+        }
+        prepared = std::move(made);
+    }
+    if (prepared->lent)
+        return SqlStatement(m_db, text);
+    return SqlStatement(*prepared, text);
 }
 
 int Database::schemaVersion() const

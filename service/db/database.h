@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -21,7 +22,9 @@ public:
     Database &operator=(const Database &) = delete;
 
     const QSqlDatabase &connection() const { return m_db; }
-    SqlStatement statement(const QString &text) const { return SqlStatement(m_db, text); }
+    // The text is prepared on its first use and kept for the next ones; a text still in use
+    // further up the stack gets a statement of its own.
+    SqlStatement statement(const QString &text) const;
 
     int schemaVersion() const;
 
@@ -65,4 +68,7 @@ private:
     int m_writeDepth = 0;
     QString m_connectionName;
     QSqlDatabase m_db;
+    // Keyed by the statement's text, which never holds a value (those are bound), so the
+    // service's own statements are all it ever holds.
+    mutable QHash<QString, std::shared_ptr<PreparedQuery>> m_prepared;
 };

@@ -1,6 +1,6 @@
 // The service's parts that decide what a request means and who is behind it, checked without
 // the network: address forms and route queries, path patterns, body typing, token expiry,
-// presence throttling, and the schema's migrations.
+// presence throttling, the schema's migrations, and statements prepared once and used again.
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -305,6 +305,59 @@ private slots:
         count.exec();
         QVERIFY(count.next());
         QCOMPARE(count.value(0).toInt(), 0);
+    }
+
+    void statementsUsedAgain()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+        Database db(path);
+        for (const char *name : {"ada", "bea", "cloe"})
+            insertUser(db, QString::fromLatin1(name));
+        const QString byId = QStringLiteral("SELECT username FROM users WHERE id >= ? ORDER BY id");
+
+        // The same text twice at once: each statement keeps its own rows.
+        {
+            SqlStatement outer = db.statement(byId);
+            outer.bind(1).exec();
+            QVERIFY(outer.next());
+            SqlStatement inner = db.statement(byId);
+            inner.bind(3).exec();
+            QVERIFY(inner.next());
+            QCOMPARE(inner.value(0).toString(), QStringLiteral("cloe"));
+            QVERIFY(!inner.next());
+            QVERIFY(outer.next());
+            QCOMPARE(outer.value(0).toString(), QStringLiteral("bea"));
+        }
+
+        // Let go after one row of three: it keeps no read snapshot, so another connection's
+        // write can be checkpointed and the log emptied without waiting for it.
+        {
+            SqlStatement partly = db.statement(byId);
+            partly.bind(1).exec();
+            QVERIFY(partly.next());
+        }
+        Database other(path);
+        insertUser(other, QStringLiteral("dina"));
+        SqlStatement checkpoint = other.statement(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        checkpoint.exec();
+        QVERIFY(checkpoint.next());
+        QCOMPARE(checkpoint.value(0).toInt(), 0); // not blocked by a reader
+
+        // Used again: its new value, and the row written meanwhile.
+        SqlStatement again = db.statement(byId);
+        again.bind(4).exec();
+        QVERIFY(again.next());
+        QCOMPARE(again.value(0).toString(), QStringLiteral("dina"));
+
+        // Fewer values than its placeholders fail, as on a statement's first use, instead of
+        // running with the values of its last one.
+        const QString pair = QStringLiteral("SELECT COUNT(*) FROM users WHERE id >= ? AND id <= ?");
+        db.statement(pair).bind(1).bind(2).exec();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, db.statement(pair).bind(1).exec());
+        // A text that does not prepare fails each time it is asked for.
+        for (int attempt = 0; attempt < 2; ++attempt)
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, db.statement(QStringLiteral("SELEC 1")).exec());
     }
 };
 
