@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -14,11 +13,8 @@ constexpr qsizetype maxCharacters = 4000;
 QString accepted(const QString &body);
 
 // created_at as the client receives it. The client shows it unchanged, so it is written in
-// one fixed, readable form: ISO 8601 in UTC.
-inline QString timestamp(qint64 secondsSinceEpoch)
-{
-    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC).toString(Qt::ISODate);
-}
+// one fixed, readable form: ISO 8601 in UTC, "2026-12-16T10:58:00Z", as QDateTime writes it.
+QString timestamp(qint64 secondsSinceEpoch);
 
 // One message as readers of threads and channels receive it.
 inline QJsonObject record(qint64 id, const QString &username, const QString &body, qint64 createdAt)

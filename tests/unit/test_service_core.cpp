@@ -1,6 +1,7 @@
 // The service's parts that decide what a request means and who is behind it, checked without
 // the network: address forms and route queries, path patterns, body typing, token expiry,
-// presence throttling, the schema's migrations, and statements prepared once and used again.
+// presence throttling, the schema's migrations, statements prepared once and used again, and
+// how message times are written.
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "http/json_body.h"
 #include "http/route_target.h"
 #include "http/router.h"
+#include "store/message_text.h"
 #include "store/presence.h"
 #include "store/secrets.h"
 #include "store/sessions.h"
@@ -358,6 +360,28 @@ private slots:
         // A text that does not prepare fails each time it is asked for.
         for (int attempt = 0; attempt < 2; ++attempt)
             QVERIFY_THROWS_EXCEPTION(DatabaseError, db.statement(QStringLiteral("SELEC 1")).exec());
+    }
+
+    // Written as QDateTime writes them, so the bytes clients receive stay the same.
+    void messageTimes()
+    {
+        const auto qtWrites = [](qint64 at) {
+            return QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate);
+        };
+        const qint64 cases[] = {
+            0, -1,                            // the epoch and the second before it
+            68'169'600,                       // a leap day
+            951'868'799,                      // the last second of a leap century's leap day
+            4'107'542'400,                    // March 1st of a century without one
+            1'800'000'000,
+            -62'135'596'800, -62'135'596'801, // the first second of year 1, and before it
+            253'402'300'799, 253'402'300'800, // the last second of year 9999, and after it
+        };
+        for (const qint64 at : cases)
+            QCOMPARE(MessageText::timestamp(at), qtWrites(at));
+        // Every month or so at an odd hour, across the four-digit years.
+        for (qint64 at = -62'135'596'800; at < 253'402'300'800; at += 30 * 86'400 + 3'607)
+            QCOMPARE(MessageText::timestamp(at), qtWrites(at));
     }
 };
 
