@@ -24,8 +24,11 @@
 //              its clients' turns in order: the service's limit of open connections would not
 //              hold one per watcher beside the pollers, and what a read costs it is the same.
 // Figures: requests per second, p50/p99/max latency of polls and posts (and of the watchers'
-// two kinds of read), answers that were not 200/201, the service's CPU use, the machine and its load average (the clients share
-// the machine with the service, and so does anything else running).
+// two kinds of read), answers that were not 200/201, the service's CPU use (and its storage
+// thread's), the clients' own, how long the threads of each (summed) were ready to run while
+// no core was free, the machine and its load average (the clients share the machine with the
+// service, and so does anything else running: a run whose threads waited long for a core
+// measured the machine more than the service).
 // A login storm follows (--storm-logins N, 0 skips it; --storm-rounds R): N clients sign in at
 // the same moment, each on a connection of its own, while one more client asks auth/me back
 // to back; printed are the p50/p99/max of auth/me sent while any login was unanswered, beside
@@ -58,8 +61,6 @@
 #include <memory>
 #include <numeric>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -378,16 +379,55 @@ QString firstLineWith(const QString &path, const QString &prefix)
     return {};
 }
 
-// utime + stime of a process, in seconds.
-double cpuSeconds(qint64 pid)
+// What a process's threads ran and waited, in seconds, from the kernel's schedstat: CPU time,
+// the part of it on the main thread (the service's storage thread), and the time they were
+// ready to run while no core was free. Counted per thread, so that a thread that ends (an idle
+// password worker) takes only its own time along.
+class CpuUse
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
+public:
+    explicit CpuUse(qint64 pid) : m_pid(pid) { m_start = sample(); }
+
+    struct Since
+    {
+        double ran = 0;
+        double mainThread = 0;
+        double waited = 0;
+    };
+
+    Since sinceStart() const
+    {
+        Since since;
+        const QHash<qint64, std::pair<double, double>> now = sample();
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            const std::pair<double, double> start = m_start.value(it.key());
+            since.ran += it->first - start.first;
+            since.waited += it->second - start.second;
+            if (it.key() == m_pid)
+                since.mainThread = it->first - start.first;
+        }
+        return since;
+    }
+
+private:
+    // Thread id -> (ran, waited).
+    QHash<qint64, std::pair<double, double>> sample() const
+    {
+        QHash<qint64, std::pair<double, double>> threads;
+        const QString tasks = QStringLiteral("/proc/%1/task/").arg(m_pid);
+        for (const QString &thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile schedstat(tasks + thread + QStringLiteral("/schedstat"));
+            if (!schedstat.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> fields = schedstat.readAll().trimmed().split(' ');
+            threads.insert(thread.toLongLong(), {fields.value(0).toDouble() / 1e9, fields.value(1).toDouble() / 1e9});
+        }
+        return threads;
+    }
+
+    qint64 m_pid;
+    QHash<qint64, std::pair<double, double>> m_start;
+};
 
 // auth/me back to back on one connection while `pending` says so; latencies of the requests
 // sent while it was true. With no storm, `pending` counts down a fixed number of requests.
@@ -650,12 +690,14 @@ int main(int argc, char *argv[])
         watcherFigures.pageMs.clear();
         watcherFigures.failures = 0;
         dmPostMs.clear();
-        const double cpuBefore = cpuSeconds(service.processId());
+        const CpuUse serviceUse(service.processId());
+        const CpuUse clientUse(QCoreApplication::applicationPid());
         QElapsedTimer measured;
         measured.start();
         runFor(seconds * 1000);
         const double elapsed = measured.nsecsElapsed() / 1e9;
-        const double serviceCpu = cpuSeconds(service.processId()) - cpuBefore;
+        const CpuUse::Since serviceCpu = serviceUse.sinceStart();
+        const CpuUse::Since clientCpu = clientUse.sinceStart();
         running = false;
         const Figures result = figures;
         const WatcherLine::Figures watcherResult = watcherFigures;
@@ -692,7 +734,11 @@ int main(int argc, char *argv[])
                               + watcherResult.pageMs.size() + dmPostResult.size();
         std::printf("  all requests   %.0f/s over %.1f s, %lld not answered 200/201\n", all / elapsed, elapsed,
                     (long long)(result.failures + watcherResult.failures));
-        std::printf("  service CPU    %.0f%% of one core\n", 100.0 * serviceCpu / elapsed);
+        std::printf("  service CPU    %.0f%% of one core, %.0f%% on its storage thread; waited for a core %.0f ms/s\n",
+                    100.0 * serviceCpu.ran / elapsed, 100.0 * serviceCpu.mainThread / elapsed,
+                    1000.0 * serviceCpu.waited / elapsed);
+        std::printf("  client CPU     %.0f%% of one core; waited for a core %.0f ms/s\n", 100.0 * clientCpu.ran / elapsed,
+                    1000.0 * clientCpu.waited / elapsed);
         std::fflush(stdout);
     };
 
