@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "db/database.h"
+#include "quick_items.h"
 #include "http/api_error.h"
 #include "store/channels.h"
 #include "store/direct_messages.h"
@@ -31,6 +32,24 @@ int countFromEnvironment(const char *name, int fallback)
 {
     const int value = qEnvironmentVariableIntValue(name);
     return value > 0 ? value : fallback;
+}
+
+bool BenchWorld::start()
+{
+    if (!m_service.start())
+        return false;
+    useLocalService(m_service);
+    return true;
+}
+
+QObject *loadedPaneFeed(QQuickItem *root)
+{
+    QQuickItem *pane = nullptr;
+    (void)QTest::qWaitFor([&] { return (pane = findItem(root, QStringLiteral("chatPane"), true)); }, 20000);
+    QObject *feed = pane ? pane->property("feed").value<QObject *>() : nullptr;
+    if (!feed || !QTest::qWaitFor([&] { return !feed->property("loading").toBool(); }, 20000))
+        return nullptr;
+    return feed;
 }
 
 QObject *childOfClass(QObject *root, const char *className)

@@ -14,9 +14,36 @@
 
 #include <sys/resource.h>
 
+#include "app_harness.h"
+#include "local_service.h"
+
 class QObject;
 class QQuickItem;
 class QQuickWindow;
+
+// What every view benchmark runs against: a session home of its own and a local service on
+// loopback (with extra arguments, if any) that the client is pointed at once started.
+class BenchWorld
+{
+public:
+    explicit BenchWorld(const QStringList &serviceArguments = {}) : m_service(serviceArguments) {}
+
+    // Starts the service and points the client at it; false when it did not start.
+    bool start();
+    // The folder of the service's store, for seeding it directly.
+    QString storeDir() const { return m_service.dataDir() + QStringLiteral("/service"); }
+    // Stores this token as the signed-in session, as a sign-in would.
+    void storeSession(const QByteArray &token) { m_home.writeSession("{\"token\":\"" + token + "\"}"); }
+    TemporarySessionHome &home() { return m_home; }
+
+private:
+    TemporarySessionHome m_home;
+    LocalService m_service;
+};
+
+// The chat pane a workspace shows, once shown, and its feed once its first load is done; or
+// nothing.
+QObject *loadedPaneFeed(QQuickItem *root);
 
 // The view benchmarks draw offscreen with the software scene graph unless told otherwise; call
 // before the application object is made.

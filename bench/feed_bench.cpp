@@ -14,7 +14,6 @@
 
 #include "app_harness.h"
 #include "bench_support.h"
-#include "local_service.h"
 #include "feed/message_list_model.h"
 #include "qml_scene.h"
 #include "service_calls.h"
@@ -105,18 +104,16 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const int total = countFromEnvironment("MURVO_BENCH_MESSAGES", 10000);
 
-    TemporarySessionHome home;
-    LocalService service;
-    if (!service.start())
+    BenchWorld world;
+    if (!world.start())
         return 1;
-    useLocalService(service);
     const QByteArray anna = registerUser(QStringLiteral("anna"));
     registerUser(QStringLiteral("bruno"));
     QElapsedTimer seeding;
     seeding.start();
-    const SeededThread thread = seedThread(service.dataDir() + QStringLiteral("/service"), anna, total);
+    const SeededThread thread = seedThread(world.storeDir(), anna, total);
     std::printf("seeded %d messages in %lld ms\n", total, (long long)seeding.elapsed());
-    home.writeSession("{\"token\":\"" + anna + "\"}");
+    world.storeSession(anna);
 
     if (!measure("desktop chat pane",
                  QStringLiteral("ChatPane { title: \"@bruno\"; me: \"anna\"; "

@@ -21,7 +21,6 @@
 
 #include "app_harness.h"
 #include "bench_support.h"
-#include "local_service.h"
 #include "client/network_access.h"
 #include "domain/unread_watcher.h"
 #include "foundation/app_settings.h"
@@ -68,17 +67,6 @@ struct Watched
     QObject *feed = nullptr;
     QList<QAbstractItemModel *> models; // the workspace's own lists besides the pane's messages
 };
-
-// The workspace's pane once its first load is done, or nothing.
-QObject *loadedFeed(QmlScene &scene)
-{
-    QQuickItem *pane = nullptr;
-    (void)QTest::qWaitFor([&] { return (pane = scene.findVisible(QStringLiteral("chatPane"))); }, 20000);
-    QObject *feed = pane ? pane->property("feed").value<QObject *>() : nullptr;
-    if (!feed || !QTest::qWaitFor([&] { return !feed->property("loading").toBool(); }, 20000))
-        return nullptr;
-    return feed;
-}
 
 // Leaves the workspace alone for `seconds` and prints what it cost meanwhile.
 void measure(const char *what, QmlScene &scene, const Watched &watched, int seconds, const int &handshakes)
@@ -184,18 +172,16 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const int seconds = countFromEnvironment("MURVO_BENCH_SECONDS", 60);
 
-    TemporarySessionHome home;
-    LocalService service;
-    if (!service.start())
+    BenchWorld world;
+    if (!world.start())
         return 1;
-    useLocalService(service);
     // Counted from the first request on: the first connection's handshake is the one expected.
     int handshakes = 0;
     QObject::connect(&sharedNetwork(), &QNetworkAccessManager::encrypted, [&] { ++handshakes; });
     const QByteArray anna = registerUser(QStringLiteral("anna"));
     registerUser(QStringLiteral("bruno"));
-    const SeededThread thread = seedThread(service.dataDir() + QStringLiteral("/service"), anna, 200);
-    home.writeSession("{\"token\":\"" + anna + "\"}");
+    const SeededThread thread = seedThread(world.storeDir(), anna, 200);
+    world.storeSession(anna);
 
     {
         QmlScene scene("DmDesktop {}", QSize(1280, 800));
@@ -206,7 +192,7 @@ int main(int argc, char **argv)
                                           && state->property("threads").value<QAbstractItemModel *>()->rowCount() > 0; }, 20000))
             return 1;
         QMetaObject::invokeMethod(state, "select", Q_ARG(QVariant, QVariant::fromValue(thread.threadId)));
-        Watched watched{loadedFeed(scene), {state->property("threads").value<QAbstractItemModel *>()}};
+        Watched watched{loadedPaneFeed(scene.root()), {state->property("threads").value<QAbstractItemModel *>()}};
         if (!watched.feed)
             return 1;
         measure("direct-message workspace", scene, watched, seconds, handshakes);
@@ -233,7 +219,7 @@ int main(int argc, char **argv)
         if (!scene.ready())
             return 1;
         QObject *state = childOfClass(scene.root(), "ServerDesktopState");
-        Watched watched{loadedFeed(scene), {}};
+        Watched watched{loadedPaneFeed(scene.root()), {}};
         if (!watched.feed)
             return 1;
         for (const char *list : {"servers", "channels", "online", "offline", "pane"})
@@ -243,7 +229,7 @@ int main(int argc, char **argv)
 
     // The unread watcher: anna's quiet account with 50 threads (bruno's and 49 more, ten
     // messages each), nothing open, nobody writing.
-    seedQuietThreads(service.dataDir() + QStringLiteral("/service"), 49, 10);
+    seedQuietThreads(world.storeDir(), 49, 10);
     measureThreadsRoute(anna, 200);
     const double off = measureHome("home screen, watcher off", std::chrono::milliseconds(0), seconds, handshakes);
     const double on = measureHome("home screen, watcher on", std::chrono::milliseconds(15000), seconds, handshakes);

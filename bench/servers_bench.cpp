@@ -14,7 +14,6 @@
 
 #include "app_harness.h"
 #include "bench_support.h"
-#include "local_service.h"
 #include "qml_scene.h"
 #include "service_calls.h"
 
@@ -39,18 +38,16 @@ int main(int argc, char **argv)
     const int members = countFromEnvironment("MURVO_BENCH_MEMBERS", 2000);
     const int taps = 7;
 
-    TemporarySessionHome home;
-    LocalService service;
-    if (!service.start())
+    BenchWorld world;
+    if (!world.start())
         return 1;
-    useLocalService(service);
     const QByteArray anna = registerUser(QStringLiteral("anna"));
     QElapsedTimer seeding;
     seeding.start();
-    const SeededServer server = seedServer(service.dataDir() + QStringLiteral("/service"), members, 30, 300);
+    const SeededServer server = seedServer(world.storeDir(), members, 30, 300);
     std::printf("seeded %d members (%d online) and %d channels in %lld ms\n", server.members, server.online,
                 server.channels, (long long)seeding.elapsed());
-    home.writeSession("{\"token\":\"" + anna + "\"}");
+    world.storeSession(anna);
 
     const long rssBefore = residentKb();
     {

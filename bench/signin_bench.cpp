@@ -30,7 +30,6 @@
 #include "app_harness.h"
 #include "bench_support.h"
 #include "client/network_access.h"
-#include "local_service.h"
 #include "quick_items.h"
 #include "service_calls.h"
 
@@ -123,15 +122,13 @@ int main(int argc, char **argv)
     const bool phone = parser.value(layoutOption) == QLatin1String("phone");
     const bool fromSession = parser.value(startOption) == QLatin1String("session");
 
-    TemporarySessionHome home;
-    LocalService service;
-    if (!service.start())
+    BenchWorld world;
+    if (!world.start())
         return 1;
-    useLocalService(service);
     // anna with a few threads, the newest first, each with some history.
     const QByteArray anna = registerUser(QStringLiteral("anna"));
     registerUser(QStringLiteral("bruno"));
-    seedThread(service.dataDir() + QStringLiteral("/service"), anna, 200);
+    seedThread(world.storeDir(), anna, 200);
     for (int i = 1; i <= 8; ++i) {
         const QString name = QStringLiteral("amico%1").arg(i);
         const QByteArray friendToken = registerUser(name);
@@ -140,7 +137,7 @@ int main(int argc, char **argv)
         sendAs(friendToken, QStringLiteral("dm/threads/%1/messages").arg(thread), requestBody(QStringLiteral("body"), QStringLiteral("Ciao da %1").arg(name)));
     }
     if (fromSession)
-        home.writeSession("{\"token\":\"" + anna + "\"}");
+        world.storeSession(anna);
     // Nothing of the set-up's connections is left for the app to reuse.
     sharedNetwork().clearConnectionCache();
 

@@ -27,7 +27,6 @@
 #include "app_harness.h"
 #include "bench_support.h"
 #include "foundation/app_settings.h"
-#include "local_service.h"
 #include "qml_scene.h"
 #include "service_calls.h"
 
@@ -122,16 +121,6 @@ void soak(const char *what, QObject *feed, int seconds)
                 AppSettings::instance().viewMessageCap);
 }
 
-// The pane's feed once its first load is done, or nothing.
-QObject *loadedPaneFeed(QmlScene &scene)
-{
-    QQuickItem *pane = nullptr;
-    (void)QTest::qWaitFor([&] { return (pane = scene.findVisible(QStringLiteral("chatPane"))); }, 20000);
-    QObject *feed = pane ? pane->property("feed").value<QObject *>() : nullptr;
-    if (!feed || !QTest::qWaitFor([&] { return !feed->property("loading").toBool(); }, 20000))
-        return nullptr;
-    return feed;
-}
 
 } // namespace
 
@@ -146,16 +135,14 @@ int main(int argc, char **argv)
 
     // A fresh database: the thread seeded below and the first channel of anna's server are the
     // first of their kind, id 1 each.
-    TemporarySessionHome home;
-    LocalService service({QStringLiteral("--post-every-ms"), QString::number(postMs), QStringLiteral("--post-as"),
+    BenchWorld world({QStringLiteral("--post-every-ms"), QString::number(postMs), QStringLiteral("--post-as"),
                           QStringLiteral("bruno"), QStringLiteral("--post-channel"), QStringLiteral("1"),
                           QStringLiteral("--post-thread"), QStringLiteral("1")});
-    if (!service.start())
+    if (!world.start())
         return 1;
-    useLocalService(service);
     const QByteArray anna = registerUser(QStringLiteral("anna"));
     const QByteArray bruno = registerUser(QStringLiteral("bruno"));
-    const SeededThread thread = seedThread(service.dataDir() + QStringLiteral("/service"), anna, 200);
+    const SeededThread thread = seedThread(world.storeDir(), anna, 200);
     const Settled created = sendAs(anna, QStringLiteral("servers"), requestBody(QStringLiteral("name"), QStringLiteral("Affollato")));
     const qint64 serverId = created.answer ? created.answer->value(QStringLiteral("server_id")).toInteger() : 0;
     const Settled invite = actAs(anna, QStringLiteral("servers/%1/invites").arg(serverId));
@@ -166,7 +153,7 @@ int main(int argc, char **argv)
         std::printf("the thread and the channel are not the first of their kind\n");
         return 1;
     }
-    home.writeSession("{\"token\":\"" + anna + "\"}");
+    world.storeSession(anna);
     std::printf("a line every %d ms into the channel and the thread; views keep at most %d messages\n", postMs,
                 AppSettings::instance().viewMessageCap);
 
@@ -174,7 +161,7 @@ int main(int argc, char **argv)
         QmlScene scene("ServerDesktop {}", QSize(1280, 800));
         if (!scene.ready())
             return 1;
-        QObject *feed = loadedPaneFeed(scene);
+        QObject *feed = loadedPaneFeed(scene.root());
         if (!feed)
             return 1;
         QTest::qWait(2000);

@@ -35,6 +35,20 @@ std::unique_ptr<QQuickWindow> windowWithGate(QQmlEngine &engine)
     return window;
 }
 
+// Has the window draw three more frames, then lets queued work run; false when a frame never
+// came. `swaps` counts the window's swapped frames.
+bool drawFrames(QQuickWindow &window, const int &swaps)
+{
+    for (int i = 0; i < 3; ++i) {
+        const int before = swaps;
+        window.update();
+        if (!QTest::qWaitFor([&] { return swaps > before; }))
+            return false;
+    }
+    QTest::qWait(50);
+    return true;
+}
+
 } // namespace
 
 class TestFirstScreen : public QObject
@@ -58,12 +72,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
         // Frames of the gate alone change nothing.
-        for (int i = 0; i < 3; ++i) {
-            const int before = swaps;
-            window->update();
-            QTRY_VERIFY(swaps > before);
-        }
-        QTest::qWait(50);
+        QVERIFY(drawFrames(*window, swaps));
         QCOMPARE(calls, 0);
 
         auto *stack = window->findChild<QQuickItem *>(QStringLiteral("navigationStack"));
@@ -76,12 +85,7 @@ private slots:
         QVERIFY2(swapsAtCall > swapsBeforeLogin, "ran before a frame showed the screen");
 
         // And never again.
-        for (int i = 0; i < 3; ++i) {
-            const int before = swaps;
-            window->update();
-            QTRY_VERIFY(swaps > before);
-        }
-        QTest::qWait(50);
+        QVERIFY(drawFrames(*window, swaps));
         QCOMPARE(calls, 1);
     }
 
