@@ -32,7 +32,10 @@ Window {
         anchors { top: connectionBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
         // The keyboard starts in the stack, so that keys reach the screens in it.
         focus: true
-        initialItem: Gate {}
+        // The gate reads and checks a stored session; with none stored the start has nothing
+        // to wait for, and neither the gate nor its types are loaded.
+        // (As a string: Qt 6.4's stack takes a url typed value for an initial item of no kind.)
+        initialItem: String(StoredSession.knownAbsent() ? Navigation.loginScreen : Navigation.gate)
         Component.onCompleted: Navigation.stack = stack
         // Qt 6.4's stack destroys a screen it popped or replaced only when it has a transition
         // of some kind; without one, a closed conversation would live on unseen, polling and

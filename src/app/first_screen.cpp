@@ -24,8 +24,10 @@ void afterFirstScreen(QQuickWindow *window, std::function<void()> then)
     if (!window)
         return;
     auto *stack = window->findChild<QQuickItem *>(QStringLiteral("navigationStack"));
-    // The gate is the stack's first item; any other one is a screen of its own.
-    const QPointer<QQuickItem> gate = currentScreen(stack);
+    // A start with a stored session shows the gate first, while it reads and checks it; any
+    // other item is a screen of its own.
+    QQuickItem *first = currentScreen(stack);
+    const QPointer<QQuickItem> gate = first && first->objectName() == QStringLiteral("gate") ? first : nullptr;
     auto pending = std::make_shared<std::function<void()>>(std::move(then));
     auto *timer = new QTimer(window);
     timer->setSingleShot(true);

@@ -9,13 +9,14 @@ import QtQuick
 QtObject {
     property Item stack: null
 
+    readonly property url gate: Qt.resolvedUrl("Gate.qml")
     readonly property url loginScreen: Qt.resolvedUrl("LoginScreen.qml")
     readonly property url registerScreen: Qt.resolvedUrl("RegisterScreen.qml")
     readonly property url homeScreen: Qt.resolvedUrl("HomeScreen.qml")
     readonly property url chatScreen: Qt.resolvedUrl("ChatScreen.qml")
     readonly property url serverScreen: Qt.resolvedUrl("ServerScreen.qml")
     readonly property url channelScreen: Qt.resolvedUrl("ServerChannelScreen.qml")
-    readonly property var screens: [loginScreen, registerScreen, homeScreen, chatScreen, serverScreen, channelScreen]
+    readonly property var screens: [gate, loginScreen, registerScreen, homeScreen, chatScreen, serverScreen, channelScreen]
 
     // The screens loaded ahead by prepare(), held so that their types stay loaded.
     property var prepared: ({})

@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include <QCoro/QCoroSignal>
 
@@ -71,6 +75,17 @@ auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
 }
 
 } // namespace
+
+bool SessionStore::knownAbsent(std::chrono::milliseconds patience)
+{
+    // Its own thread rather than the pool's: a thread stuck in the file system is left to
+    // itself, and takes no worker from anybody.
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> future = answer->get_future();
+    const QString path = QDir(folderPath()).filePath(QStringLiteral("session.json"));
+    std::thread([answer, path] { answer->set_value(!QFileInfo::exists(path)); }).detach();
+    return future.wait_for(patience) == std::future_status::ready && future.get();
+}
 
 QString SessionStore::folderPath()
 {

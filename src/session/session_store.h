@@ -2,6 +2,7 @@
 
 #include <QCborMap>
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 
@@ -26,6 +27,12 @@ public:
     static std::optional<QString> readNow();
     static void saveNow(const QString &token);
     static void clearNow();
+
+    // True when no session file exists, so that nothing can be stored; false when one exists,
+    // and also when the question takes longer than `patience` (a home folder on a share that
+    // hangs): then the caller reads the file the usual way, with its own time limit. Asked
+    // before the first window, so that a start with nothing stored opens on the login screen.
+    static bool knownAbsent(std::chrono::milliseconds patience);
 
     static QString folderPath();
     static QString filePath(); // makes sure the folder exists

@@ -73,6 +73,8 @@ AppHarness::AppHarness(QSize initialSize)
     m_engine.load(QUrl(QStringLiteral("qrc:/Murvo/Main.qml")));
     if (!m_engine.rootObjects().isEmpty())
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
+    // Before any event is handled: the gate, if there is one, has not answered yet.
+    m_firstScreenType = currentScreenType();
     if (m_window && initialSize.isValid())
         m_window->resize(initialSize);
     if (m_window)

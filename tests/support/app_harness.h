@@ -42,8 +42,12 @@ public:
     QQuickItem *currentScreen() const;         // the stack's top entry
     int stackDepth() const;
     QString currentScreenType() const;         // "LoginScreen", "HomeScreen", ...
+    QString firstScreenType() const { return m_firstScreenType; } // the stack's item as the window was made
 
     void resize(int width, int height);
+
+private:
+    QString m_firstScreenType;
 };
 
 // The text property of an item (Text, button, field), or an empty string.

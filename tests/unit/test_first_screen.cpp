@@ -14,20 +14,23 @@
 
 namespace {
 
-// A window with a stack as the app's has one: the gate first, the next screen beside it.
-std::unique_ptr<QQuickWindow> windowWithGate(QQmlEngine &engine)
+// A window with a stack as the app's has one: the gate first, the next screen beside it; or,
+// for a start with nothing stored, that screen first.
+std::unique_ptr<QQuickWindow> windowWithGate(QQmlEngine &engine, bool gateFirst = true)
 {
     QQmlComponent component(&engine);
-    component.setData("import QtQuick\n"
-                      "Window {\n"
-                      "  width: 200; height: 120; visible: true\n"
-                      "  Item {\n"
-                      "    objectName: \"navigationStack\"; anchors.fill: parent\n"
-                      "    property Item currentItem: gate\n"
-                      "    Rectangle { id: gate; objectName: \"gate\"; anchors.fill: parent; color: \"gray\" }\n"
-                      "    Rectangle { objectName: \"login\"; anchors.fill: parent; color: \"white\"; visible: false }\n"
-                      "  }\n"
-                      "}\n",
+    component.setData(QByteArray("import QtQuick\n"
+                                 "Window {\n"
+                                 "  width: 200; height: 120; visible: true\n"
+                                 "  Item {\n"
+                                 "    objectName: \"navigationStack\"; anchors.fill: parent\n"
+                                 "    property Item currentItem: ")
+                          + (gateFirst ? "gate" : "login")
+                          + "\n"
+                            "    Rectangle { id: gate; objectName: \"gate\"; anchors.fill: parent; color: \"gray\" }\n"
+                            "    Rectangle { id: login; objectName: \"login\"; anchors.fill: parent; color: \"white\"; visible: parent.currentItem === login }\n"
+                            "  }\n"
+                            "}\n",
                       QUrl(QStringLiteral("qrc:/test/Window.qml")));
     std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
     if (!window)
@@ -80,11 +83,31 @@ private slots:
         QVERIFY(stack && login);
         const int swapsBeforeLogin = swaps;
         stack->setProperty("currentItem", QVariant::fromValue(login));
-        login->setVisible(true);
         QTRY_COMPARE(calls, 1);
         QVERIFY2(swapsAtCall > swapsBeforeLogin, "ran before a frame showed the screen");
 
         // And never again.
+        QVERIFY(drawFrames(*window, swaps));
+        QCOMPARE(calls, 1);
+    }
+
+    // Without the gate, the first frame shows the first screen.
+    void runsAfterTheFirstFrameWithoutAGate()
+    {
+        QQmlEngine engine;
+        const std::unique_ptr<QQuickWindow> window = windowWithGate(engine, false);
+        QVERIFY(window);
+        int swaps = 0;
+        connect(window.get(), &QQuickWindow::frameSwapped, this, [&swaps] { ++swaps; }, Qt::DirectConnection);
+        int calls = 0;
+        int swapsAtCall = -1;
+        afterFirstScreen(window.get(), [&] {
+            ++calls;
+            swapsAtCall = swaps;
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 1000); // well before the fallback's 3 s
+        QVERIFY(swapsAtCall >= 1);
         QVERIFY(drawFrames(*window, swaps));
         QCOMPARE(calls, 1);
     }

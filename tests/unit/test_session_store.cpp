@@ -98,6 +98,33 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_home->sessionFile())); // reading never creates the file
     }
 
+    // Only a missing file is known to hold nothing; any file at all is for the read to judge.
+    // Asking never creates the folder.
+    void knownAbsentOnlyWithoutAFile_data()
+    {
+        QTest::addColumn<bool>("makeFolder");
+        QTest::addColumn<std::optional<QByteArray>>("content");
+        QTest::addColumn<bool>("absent");
+        QTest::newRow("no folder") << false << std::optional<QByteArray>() << true;
+        QTest::newRow("folder, no file") << true << std::optional<QByteArray>() << true;
+        QTest::newRow("empty file") << true << std::optional<QByteArray>(QByteArray()) << false;
+        QTest::newRow("unusable file") << true << std::optional<QByteArray>("[") << false;
+        QTest::newRow("token") << true << std::optional<QByteArray>(R"({"token":"abc"})") << false;
+    }
+
+    void knownAbsentOnlyWithoutAFile()
+    {
+        QFETCH(bool, makeFolder);
+        QFETCH(std::optional<QByteArray>, content);
+        QFETCH(bool, absent);
+        if (makeFolder)
+            QVERIFY(QDir().mkpath(folder()));
+        if (content)
+            m_home->writeSession(*content);
+        QCOMPARE(SessionStore::knownAbsent(std::chrono::seconds(5)), absent);
+        QCOMPARE(QFileInfo(folder()).isDir(), makeFolder);
+    }
+
     // Whatever cannot be used reads as an empty session, is left alone by the read, and is
     // replaced by a clean file on the next save.
     void unusableContentReadsAsNothing_data()

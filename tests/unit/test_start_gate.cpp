@@ -76,7 +76,7 @@ private slots:
         QObject *navigation = holder->property("navigation").value<QObject *>();
         QVERIFY(navigation);
         const QVariantList screens = navigation->property("screens").value<QJSValue>().toVariant().toList();
-        QCOMPARE(screens.size(), 6);
+        QCOMPARE(screens.size(), 7);
         for (const QVariant &screen : screens) {
             const QUrl url = screen.toUrl();
             QQmlComponent component(&engine, url);
@@ -128,6 +128,9 @@ private slots:
             home.writeSession(session);
 
         AppHarness app;
+        // Without a file there is nothing to read: the start opens on the login screen itself.
+        // A file, whatever it holds, is for the gate to read.
+        QCOMPARE(app.firstScreenType(), session.isEmpty() ? QStringLiteral("LoginScreen") : QStringLiteral("Gate"));
         QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
         QVERIFY(waitForRequestsToEnd());
         QCOMPARE(app.stackDepth(), 1);

@@ -5,6 +5,7 @@ import Murvo
 // when it cannot be read, then the login or the home screen in this entry's place.
 Rectangle {
     id: root
+    objectName: "gate"
     color: Theme.surface
 
     GateState {
