@@ -1,4 +1,5 @@
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
@@ -45,17 +46,21 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "murvo: no PEM certificate in %s\n", qPrintable(settings.caFile));
         return 2;
     }
+    QQmlApplicationEngine engine;
+    configureEngine(engine);
+    const QUrl mainUrl(QStringLiteral("qrc:/Murvo/Main.qml"));
+    // The window's types load on the engine's own thread while this one installs the fonts;
+    // load() below finds them under way and waits only for what is left.
+    const QQmlComponent typesLoading(&engine, mainUrl, QQmlComponent::Asynchronous);
     if (const QStringList missing = installAppFonts(); !missing.isEmpty()) {
         // Drawing with whatever the machine has would hide a broken build behind boxes.
         std::fprintf(stderr, "murvo: this build lacks its fonts: %s\n", qPrintable(missing.join(QStringLiteral("; "))));
         return 3;
     }
 
-    QQmlApplicationEngine engine;
-    configureEngine(engine);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, app.get(),
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Murvo/Main.qml")));
+    engine.load(mainUrl);
     // The user hears of what arrives while the app's one window is in the background.
     std::optional<ArrivalAlerts> alerts;
     // What the unread watcher finds shows in the tray and the taskbar too; without the
