@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -75,6 +76,26 @@ bool nextFrame(QQuickWindow &window)
     loop.exec();
     QObject::disconnect(once);
     return shown;
+}
+
+bool runUntil(const std::function<bool()> &done, int limitMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // Emitted whenever the loop is about to wait for more: everything pending has been handled.
+    const QMetaObject::Connection check = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                                           &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    limit.start(limitMs);
+    loop.exec();
+    QObject::disconnect(check);
+    return done();
 }
 
 QList<double> scrollToEdge(QQuickWindow &window, QQuickItem *list, bool up)

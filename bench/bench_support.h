@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -57,6 +58,11 @@ QObject *childOfClass(QObject *root, const char *className);
 
 // Waits for the next frame the window shows; false when none came within a second.
 bool nextFrame(QQuickWindow &window);
+
+// Runs the event loop until `done` holds, looked at each time the loop has handled what was
+// pending; false when `limitMs` passes first. For waits inside a timed span: QTest::qWaitFor
+// sleeps 10 ms between its passes over the events, and the span would be charged for the sleep.
+bool runUntil(const std::function<bool()> &done, int limitMs);
 
 // Scrolls a list view 240 px a frame (two wheel notches) up to its start or down to its end;
 // each figure is the time from moving the list to the frame that shows it (a frame that never

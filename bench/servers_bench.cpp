@@ -88,8 +88,7 @@ int main(int argc, char **argv)
             answersAt = -1;
             clock.start();
             scene.click(chip);
-            if (!QTest::qWaitFor([&] { return !state->property("hasDetail").toBool(); }, 5000)
-                || !QTest::qWaitFor(complete, 60000)) {
+            if (!runUntil([&] { return !state->property("hasDetail").toBool(); }, 5000) || !runUntil(complete, 60000)) {
                 std::printf("tap %d: the server did not show again\n", tap + 1);
                 break;
             }

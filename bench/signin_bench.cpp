@@ -179,7 +179,7 @@ int main(int argc, char **argv)
         if (inFrame && shownAt < 0)
             shownAt = clock.nsecsElapsed() / 1e6;
     }, Qt::DirectConnection);
-    if (!QTest::qWaitFor([&] { return shownAt >= 0; }, 30000)) {
+    if (!runUntil([&] { return shownAt >= 0; }, 30000)) {
         std::printf("the home screen's list was never drawn\n");
         return 1;
     }
