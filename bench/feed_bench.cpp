@@ -74,7 +74,7 @@ bool measure(const char *name, const QByteArray &qml, QSize size, int total)
             std::printf("no older page after %d messages\n", before);
             break;
         }
-        (void)QTest::qWaitFor([&] { return !waitingForFrame; }, 1000); // counted as it is, late or not
+        (void)runUntil([&] { return !waitingForFrame; }, 1000); // counted as it is, late or not
     }
     std::printf("loaded %d messages, %lld prepends\n", model->rowCount(), (long long)insertMs.size());
     printFigures("prepend: model + layout", insertMs);
