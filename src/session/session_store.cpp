@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <future>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include <QCoro/QCoroSignal>
@@ -83,7 +84,11 @@ bool SessionStore::knownAbsent(std::chrono::milliseconds patience)
     auto answer = std::make_shared<std::promise<bool>>();
     std::future<bool> future = answer->get_future();
     const QString path = QDir(folderPath()).filePath(QStringLiteral("session.json"));
-    std::thread([answer, path] { answer->set_value(!QFileInfo::exists(path)); }).detach();
+    try {
+        std::thread([answer, path] { answer->set_value(!QFileInfo::exists(path)); }).detach();
+    } catch (const std::system_error &) {
+        return false; // no thread to be had: the gate reads as it always can
+    }
     return future.wait_for(patience) == std::future_status::ready && future.get();
 }
 
