@@ -52,6 +52,31 @@ bool drawFrames(QQuickWindow &window, const int &swaps)
     return true;
 }
 
+// A window of the kind above whose work waits for the first screen: its swapped frames, the
+// work's calls, and how many frames had been swapped at the last call.
+struct Watched
+{
+    int swaps = 0;
+    int calls = 0;
+    int swapsAtCall = -1;
+    std::unique_ptr<QQuickWindow> window; // last, so gone first
+};
+
+std::unique_ptr<Watched> watchFirstScreen(QQmlEngine &engine, bool gateFirst)
+{
+    auto watched = std::make_unique<Watched>();
+    watched->window = windowWithGate(engine, gateFirst);
+    if (!watched->window)
+        return watched;
+    Watched *w = watched.get();
+    QObject::connect(w->window.get(), &QQuickWindow::frameSwapped, w->window.get(), [w] { ++w->swaps; }, Qt::DirectConnection);
+    afterFirstScreen(w->window.get(), [w] {
+        ++w->calls;
+        w->swapsAtCall = w->swaps;
+    });
+    return watched;
+}
+
 } // namespace
 
 class TestFirstScreen : public QObject
@@ -62,54 +87,40 @@ private slots:
     void runsOnceAfterTheFirstScreensFrame()
     {
         QQmlEngine engine;
-        const std::unique_ptr<QQuickWindow> window = windowWithGate(engine);
+        const std::unique_ptr<Watched> watched = watchFirstScreen(engine, true);
+        QQuickWindow *window = watched->window.get();
         QVERIFY(window);
-        int swaps = 0;
-        connect(window.get(), &QQuickWindow::frameSwapped, this, [&swaps] { ++swaps; }, Qt::DirectConnection);
-        int calls = 0;
-        int swapsAtCall = -1;
-        afterFirstScreen(window.get(), [&] {
-            ++calls;
-            swapsAtCall = swaps;
-        });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
 
         // Frames of the gate alone change nothing.
-        QVERIFY(drawFrames(*window, swaps));
-        QCOMPARE(calls, 0);
+        QVERIFY(drawFrames(*window, watched->swaps));
+        QCOMPARE(watched->calls, 0);
 
         auto *stack = window->findChild<QQuickItem *>(QStringLiteral("navigationStack"));
         auto *login = window->findChild<QQuickItem *>(QStringLiteral("login"));
         QVERIFY(stack && login);
-        const int swapsBeforeLogin = swaps;
+        const int swapsBeforeLogin = watched->swaps;
         stack->setProperty("currentItem", QVariant::fromValue(login));
-        QTRY_COMPARE(calls, 1);
-        QVERIFY2(swapsAtCall > swapsBeforeLogin, "ran before a frame showed the screen");
+        QTRY_COMPARE(watched->calls, 1);
+        QVERIFY2(watched->swapsAtCall > swapsBeforeLogin, "ran before a frame showed the screen");
 
         // And never again.
-        QVERIFY(drawFrames(*window, swaps));
-        QCOMPARE(calls, 1);
+        QVERIFY(drawFrames(*window, watched->swaps));
+        QCOMPARE(watched->calls, 1);
     }
 
     // Without the gate, the first frame shows the first screen.
     void runsAfterTheFirstFrameWithoutAGate()
     {
         QQmlEngine engine;
-        const std::unique_ptr<QQuickWindow> window = windowWithGate(engine, false);
+        const std::unique_ptr<Watched> watched = watchFirstScreen(engine, false);
+        QQuickWindow *window = watched->window.get();
         QVERIFY(window);
-        int swaps = 0;
-        connect(window.get(), &QQuickWindow::frameSwapped, this, [&swaps] { ++swaps; }, Qt::DirectConnection);
-        int calls = 0;
-        int swapsAtCall = -1;
-        afterFirstScreen(window.get(), [&] {
-            ++calls;
-            swapsAtCall = swaps;
-        });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 1000); // well before the fallback's 3 s
-        QVERIFY(swapsAtCall >= 1);
-        QVERIFY(drawFrames(*window, swaps));
-        QCOMPARE(calls, 1);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE_WITH_TIMEOUT(watched->calls, 1, 1000); // well before the fallback's 3 s
+        QVERIFY(watched->swapsAtCall >= 1);
+        QVERIFY(drawFrames(*window, watched->swaps));
+        QCOMPARE(watched->calls, 1);
     }
 
     void runsAfterAWhileWhereTheGateStays()
