@@ -34,7 +34,7 @@ Window {
         focus: true
         // The gate reads and checks a stored session; with none stored the start has nothing
         // to wait for, and neither the gate nor its types are loaded.
-        // (As a string: Qt 6.4's stack takes a url typed value for an initial item of no kind.)
+        // (As a string: Qt 6.4's stack ignores an initial item given as a url value.)
         initialItem: String(StoredSession.knownAbsent() ? Navigation.loginScreen : Navigation.gate)
         Component.onCompleted: Navigation.stack = stack
         // Qt 6.4's stack destroys a screen it popped or replaced only when it has a transition
