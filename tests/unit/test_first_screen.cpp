@@ -16,7 +16,7 @@ namespace {
 
 // A window with a stack as the app's has one: the gate first, the next screen beside it; or,
 // for a start with nothing stored, that screen first.
-std::unique_ptr<QQuickWindow> windowWithGate(QQmlEngine &engine, bool gateFirst = true)
+std::unique_ptr<QQuickWindow> windowWithGate(QQmlEngine &engine, bool gateFirst)
 {
     QQmlComponent component(&engine);
     component.setData(QByteArray("import QtQuick\n"
@@ -126,16 +126,14 @@ private slots:
     void runsAfterAWhileWhereTheGateStays()
     {
         QQmlEngine engine;
-        const std::unique_ptr<QQuickWindow> window = windowWithGate(engine);
-        QVERIFY(window);
-        int calls = 0;
-        afterFirstScreen(window.get(), [&calls] { ++calls; });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const std::unique_ptr<Watched> watched = watchFirstScreen(engine, true);
+        QVERIFY(watched->window);
+        QVERIFY(QTest::qWaitForWindowExposed(watched->window.get()));
         QTest::qWait(500);
-        QCOMPARE(calls, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 6000);
+        QCOMPARE(watched->calls, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(watched->calls, 1, 6000);
         QTest::qWait(200);
-        QCOMPARE(calls, 1);
+        QCOMPARE(watched->calls, 1);
     }
 };
 
