@@ -21,11 +21,21 @@ bool requested(const char *name)
     return qEnvironmentVariableIntValue(name) == 1;
 }
 
-// Milliseconds since the kernel started this process (fork time, so the dynamic loader and
-// static initialisers are included). The start is only known in clock ticks (10 ms here), so
-// the figure can read up to one tick long; the same holds for every program measured.
-double msSinceProcessStart()
+// Milliseconds since the program was launched. A launcher that stamps the moment right before
+// it executes the program (MURVO_LAUNCHED_AT: seconds since the epoch with microseconds, as
+// bash's $EPOCHREALTIME, whose decimal point follows the locale) gives the exact span.
+// Otherwise it is counted from the kernel's start of this process (fork time, so the dynamic
+// loader and static initialisers are included), which /proc only knows in clock ticks (10 ms
+// here): the figure then reads up to one tick long.
+double msSinceLaunch()
 {
+    if (QByteArray stamp = qgetenv("MURVO_LAUNCHED_AT"); !stamp.isEmpty()) {
+        bool ok = false;
+        const double launched = stamp.replace(',', '.').toDouble(&ok);
+        timespec now{};
+        if (ok && clock_gettime(CLOCK_REALTIME, &now) == 0)
+            return (double(now.tv_sec) - launched + double(now.tv_nsec) / 1e9) * 1000.0;
+    }
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     QFile stat(QStringLiteral("/proc/self/stat"));
@@ -77,7 +87,7 @@ public:
 private:
     static void report()
     {
-        const double ms = msSinceProcessStart();
+        const double ms = msSinceLaunch();
         // CPU time of all threads so far: unlike the wall time, barely moved by other load on
         // the machine.
         rusage usage{};
