@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -6,9 +7,11 @@
 #include <memory>
 #include <optional>
 
-// The tray icon, its menu and the tray's message balloon are widgets where the platform draws
-// none of its own (an X11 tray).
+#if !MURVO_DESKTOP_INTEGRATION
+// The portable build's tray icon (QSystemTrayIcon), its menu and its message balloon are widgets
+// where the platform draws none of its own.
 #include <QApplication>
+#endif
 
 #include "app/app_engine.h"
 #include "app/app_fonts.h"
@@ -33,11 +36,13 @@ int main(int argc, char *argv[])
     if (const CommandLineOutcome outcome = parseCommandLine(arguments, settings); outcome.exitCode)
         return *outcome.exitCode;
 
-    // The tray's icon and menu need the widgets' application object (an X11 tray draws them as
-    // widgets), which costs the start some milliseconds: only a start that may show them has one.
-    const bool trayWanted = !MURVO_DESKTOP_INTEGRATION || (settings.tray && settings.watchInterval.count() > 0);
-    const std::unique_ptr<QGuiApplication> app = trayWanted ? std::make_unique<QApplication>(argc, argv)
-                                                            : std::make_unique<QGuiApplication>(argc, argv);
+#if MURVO_DESKTOP_INTEGRATION
+    const auto app = std::make_unique<QGuiApplication>(argc, argv);
+#else
+    // The portable build's notifications are the tray's messages, whose icon needs the widgets'
+    // application object.
+    const std::unique_ptr<QGuiApplication> app = std::make_unique<QApplication>(argc, argv);
+#endif
     QGuiApplication::setApplicationVersion(QStringLiteral(MURVO_VERSION));
     // The installed desktop entry's id (packaging/), so the desktop matches the window to it.
     QGuiApplication::setDesktopFileName(QStringLiteral(MURVO_APP_ID));

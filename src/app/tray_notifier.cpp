@@ -2,22 +2,23 @@
 
 #include <QGuiApplication>
 #include <QIcon>
-#include <QSystemTrayIcon>
+#include <QQmlEngine>
 #include <QWindow>
 
+#include "app/tray_icon.h"
 #include "app/unread_indicators.h"
 
 TrayNotifier::TrayNotifier(QObject *parent) : Notifier(parent) {}
 
 TrayNotifier::~TrayNotifier() = default;
 
-QSystemTrayIcon *TrayNotifier::tray()
+TrayIcon *TrayNotifier::tray()
 {
     // The tray icon with the unread count, while there is one: it stays, and carries the messages.
     if (UnreadIndicators *indicators = UnreadIndicators::current(); indicators && indicators->tray()) {
         if (m_shared != indicators->tray()) {
             m_shared = indicators->tray();
-            connect(m_shared, &QSystemTrayIcon::messageClicked, this, &TrayNotifier::bringForward);
+            connect(m_shared, &TrayIcon::messageClicked, this, &TrayNotifier::bringForward);
         }
         return m_shared;
     }
@@ -25,24 +26,23 @@ QSystemTrayIcon *TrayNotifier::tray()
         QIcon icon = QGuiApplication::windowIcon();
         if (icon.isNull())
             icon = QIcon(QStringLiteral(":/Murvo/assets/logo.png"));
-        m_own = new QSystemTrayIcon(icon, this);
+        m_own = new TrayIcon(m_window ? qmlEngine(m_window) : nullptr, this);
+        m_own->setIcon(icon);
         m_own->setToolTip(QStringLiteral("Murvo"));
-        connect(m_own, &QSystemTrayIcon::messageClicked, this, &TrayNotifier::bringForward);
+        connect(m_own, &TrayIcon::messageClicked, this, &TrayNotifier::bringForward);
     }
     return m_own;
 }
 
 void TrayNotifier::notify(QWindow *window, const Arrival &arrival)
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    if (!TrayIcon::isSystemTrayAvailable())
         return;
-    QSystemTrayIcon *icon = tray();
     m_window = window;
+    TrayIcon *icon = tray();
     m_shown = arrival.conversation;
     icon->show();
-    // Windows draws the balloon from plain strings, and where Qt draws it itself its labels are
-    // plain text: nothing in them is read as markup.
-    icon->showMessage(title(arrival), firstLine(arrival.text), QSystemTrayIcon::NoIcon);
+    icon->showMessage(title(arrival), firstLine(arrival.text));
 }
 
 void TrayNotifier::withdraw(const QString &conversation)

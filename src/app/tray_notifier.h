@@ -5,7 +5,7 @@
 
 #include "foundation/notifier.h"
 
-class QSystemTrayIcon;
+class TrayIcon;
 
 // The portable notifications, for a build without the desktop integration (Windows, or a
 // desktop without D-Bus): the system tray's message balloon. A message needs an icon in the
@@ -24,11 +24,11 @@ public:
     void withdraw(const QString &conversation) override;
 
 private:
-    QSystemTrayIcon *tray();
+    TrayIcon *tray();
     void bringForward();
 
-    QSystemTrayIcon *m_own = nullptr;     // put there for the messages alone
-    QPointer<QSystemTrayIcon> m_shared;   // the unread count's, when there is one
+    TrayIcon *m_own = nullptr;     // put there for the messages alone
+    QPointer<TrayIcon> m_shared;   // the unread count's, when there is one
     QPointer<QWindow> m_window;
     QString m_shown; // the conversation whose message the tray holds
 };

@@ -1,15 +1,14 @@
 #include "app/unread_indicators.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QFont>
 #include <QIcon>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSystemTrayIcon>
+#include <QQmlEngine>
 #include <QWindow>
 
+#include "app/tray_icon.h"
 #include "domain/read_state.h"
 #include "domain/unread_text.h"
 #include "domain/unread_watcher.h"
@@ -43,20 +42,16 @@ UnreadIndicators::UnreadIndicators(QWindow *window, bool tray, QObject *parent) 
     });
     if (!tray)
         return;
-    m_tray = new QSystemTrayIcon(this);
-    m_menu = new QMenu;
-    QAction *open = m_menu->addAction(QStringLiteral("Apri Murvo"));
-    connect(open, &QAction::triggered, this, &UnreadIndicators::bringForward);
-    QAction *quit = m_menu->addAction(QStringLiteral("Esci"));
-    connect(quit, &QAction::triggered, QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-    m_tray->setContextMenu(m_menu);
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-            bringForward();
+    // Where the platform draws no menu or tooltip of its own, the window's engine draws them.
+    m_tray = new TrayIcon(window ? qmlEngine(window) : nullptr, this);
+    m_tray->addMenuEntry(QStringLiteral("Apri Murvo"), [this] { bringForward(); });
+    m_tray->addMenuEntry(QStringLiteral("Esci"), [] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     });
+    connect(m_tray, &TrayIcon::activated, this, &UnreadIndicators::bringForward);
     connect(watcher, &UnreadWatcher::countsChanged, this, &UnreadIndicators::update);
     update();
-    // Where there is no tray, Qt shows nothing and says nothing.
+    // Where there is no tray, nothing shows and nothing is said.
     m_tray->show();
 }
 
@@ -64,7 +59,6 @@ UnreadIndicators::~UnreadIndicators()
 {
     if (currentIndicators == this)
         currentIndicators = nullptr;
-    delete m_menu;
 }
 
 UnreadIndicators *UnreadIndicators::current()

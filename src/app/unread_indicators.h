@@ -5,9 +5,8 @@
 #include <QPointer>
 #include <QString>
 
-class QMenu;
-class QSystemTrayIcon;
 class QWindow;
+class TrayIcon;
 
 // What the desktop shows of the unread count outside the window's content: the window asks for
 // attention (QWindow::alert) whenever the count grows while it is not the active one, and, where
@@ -15,8 +14,7 @@ class QWindow;
 // the notification area on Windows) and the setting allows it, an icon in the tray: the app's
 // icon with the count drawn on it, a tooltip that says it, a click that brings the window
 // forward, and a menu with "Apri Murvo" and "Esci". A desktop without a tray simply shows none.
-// Closing the window still ends the program. Made once, for the one window, by main(); the tray
-// needs a QApplication.
+// Closing the window still ends the program. Made once, for the one window, by main().
 class UnreadIndicators : public QObject
 {
 public:
@@ -24,7 +22,7 @@ public:
     ~UnreadIndicators() override;
 
     // The tray icon, while there is one (the portable notifications show their messages on it).
-    QSystemTrayIcon *tray() const { return m_tray; }
+    TrayIcon *tray() const { return m_tray; }
     static UnreadIndicators *current();
 
     // The tray's picture for a count as the window title shows it ("3", "99+"; empty: none):
@@ -36,7 +34,6 @@ private:
     void bringForward();
 
     QPointer<QWindow> m_window;
-    QSystemTrayIcon *m_tray = nullptr;
-    QMenu *m_menu = nullptr;
+    TrayIcon *m_tray = nullptr;
     int m_messages = -1; // the count the tray shows
 };

@@ -1,19 +1,21 @@
-// The tray icon with the unread count, in a widgets application as main() makes it: its
+// The tray icon with the unread count, in the application main() makes: its
 // tooltip and picture follow the count, a click or "Apri Murvo" brings the window forward,
 // "Esci" ends the program; without the setting there is no icon. And the settings that turn
 // the watcher and the tray off, from the command line and the environment.
 
-#include <QAction>
+#if MURVO_DESKTOP_INTEGRATION
+#include <QGuiApplication>
+#else
 #include <QApplication>
+#endif
 #include <QCborArray>
 #include <QCborMap>
-#include <QMenu>
 #include <QSignalSpy>
-#include <QSystemTrayIcon>
 #include <QTest>
 #include <QWindow>
 
 #include "app/command_line.h"
+#include "app/tray_icon.h"
 #include "app/unread_indicators.h"
 #include "domain/unread_watcher.h"
 
@@ -90,7 +92,7 @@ private slots:
         elsewhere.resize(100, 100);
         elsewhere.show();
         UnreadIndicators indicators(&window, true);
-        QSystemTrayIcon *tray = indicators.tray();
+        TrayIcon *tray = indicators.tray();
         QVERIFY(tray);
         QCOMPARE(UnreadIndicators::current(), &indicators);
         QCOMPARE(tray->toolTip(), QStringLiteral("Murvo"));
@@ -122,22 +124,17 @@ private slots:
         // A click, and "Apri Murvo": the window shows, in front and active.
         QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
         QVERIFY(!window.isVisible());
-        emit tray->activated(QSystemTrayIcon::Trigger);
+        emit tray->activated();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         elsewhere.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
-        QMenu *menu = tray->contextMenu();
-        QVERIFY(menu);
-        const QList<QAction *> actions = menu->actions();
-        QCOMPARE(actions.size(), 2);
-        QCOMPARE(actions.at(0)->text(), QStringLiteral("Apri Murvo"));
-        QCOMPARE(actions.at(1)->text(), QStringLiteral("Esci"));
-        actions.at(0)->trigger();
+        QCOMPARE(tray->menuEntries(), QStringList({QStringLiteral("Apri Murvo"), QStringLiteral("Esci")}));
+        tray->pickMenuEntry(0);
         QVERIFY(QTest::qWaitForWindowActive(&window));
         // "Esci" ends the program's event loop.
         QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
         QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); }); // never waits for ever
-        QTimer::singleShot(0, actions.at(1), &QAction::trigger);
+        QTimer::singleShot(0, tray, [tray] { tray->pickMenuEntry(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
