@@ -104,7 +104,8 @@ QString toolTipTitle(const QDBusArgument &argument)
 QDBusMessage callAndWait(const QDBusMessage &call)
 {
     QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call);
-    QTest::qWaitFor([&] { return pending.isFinished(); }, 5000);
+    if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 5000))
+        return QDBusMessage(); // invalid: the caller's check of the reply's type fails
     return pending.reply();
 }
 
@@ -181,7 +182,7 @@ private slots:
         QDBusMessage event = QDBusMessage::createMethodCall(service, menuPath, QStringLiteral("com.canonical.dbusmenu"),
                                                             QStringLiteral("Event"));
         event << root.children.at(1).id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
-        callAndWait(event);
+        QCOMPARE(callAndWait(event).type(), QDBusMessage::ReplyMessage);
         QTRY_COMPARE(quit, 1);
         QCOMPARE(opened, 0);
 
@@ -191,7 +192,7 @@ private slots:
                                                                QStringLiteral("org.kde.StatusNotifierItem"),
                                                                QStringLiteral("Activate"));
         activate << 10 << 10;
-        callAndWait(activate);
+        QCOMPARE(callAndWait(activate).type(), QDBusMessage::ReplyMessage);
         QTRY_COMPARE(activated.size(), 1);
 
         // Hidden, it leaves the bus.
