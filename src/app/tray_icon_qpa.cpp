@@ -121,8 +121,8 @@ TrayIcon::TrayIcon(QQmlEngine *engine, QObject *parent)
 
 TrayIcon::~TrayIcon()
 {
-    if (m_platform->icon)
-        m_platform->icon->cleanup();
+    // In order: the platform's icon lets go of its menu before the menu and its entries go.
+    uninstall();
 }
 
 void TrayIcon::setIcon(const QIcon &icon)

@@ -137,9 +137,11 @@ private slots:
     void registersWithTheHost()
     {
         QVERIFY(TrayIcon::isSystemTrayAvailable());
-        // The watcher answers on its own thread: what it is told reaches this one queued.
+        // The watcher answers on its own thread: what it is told reaches this one queued, for as
+        // long as this case runs.
         QString service;
-        connect(&m_watcher, &FakeWatcher::registered, this, [&service](const QString &name) { service = name; });
+        QObject listening;
+        connect(&m_watcher, &FakeWatcher::registered, &listening, [&service](const QString &name) { service = name; });
         TrayIcon tray(nullptr);
         int opened = 0;
         int quit = 0;
@@ -197,6 +199,22 @@ private slots:
 
         // Hidden, it leaves the bus.
         tray.hide();
+        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(service).value());
+    }
+
+    // An icon that goes while it shows (the app ending) leaves the bus too.
+    void leavesTheBusWhenItGoes()
+    {
+        QString service;
+        QObject listening;
+        connect(&m_watcher, &FakeWatcher::registered, &listening, [&service](const QString &name) { service = name; });
+        {
+            TrayIcon tray(nullptr);
+            tray.addMenuEntry(QStringLiteral("Esci"), [] {});
+            tray.setToolTip(QStringLiteral("Murvo"));
+            tray.show();
+            QTRY_VERIFY_WITH_TIMEOUT(!service.isEmpty(), 5000);
+        }
         QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(service).value());
     }
 
