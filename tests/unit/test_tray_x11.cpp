@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <xcb/xcb.h>
 
 #include <cstring>
@@ -231,6 +232,33 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(icon, &leave);
         QVERIFY(!tip->isVisible());
+    }
+
+    // Closing the app's window still ends the program: neither the icon's window nor its
+    // tooltip keeps it going.
+    void closingTheWindowStillEnds()
+    {
+        FakeTray fakeTray;
+        fakeTray.start();
+        QWindow window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TrayIcon tray(&m_engine);
+        tray.setIcon(QIcon(QPixmap::fromImage(picture())));
+        tray.setToolTip(QStringLiteral("Murvo"));
+        tray.show();
+        QVERIFY(QTest::qWaitFor([&] { return fakeTray.dockRequest().has_value(); }));
+        QWindow *icon = iconWindow();
+        QVERIFY(icon);
+        QVERIFY(QTest::qWaitForWindowExposed(icon));
+        QTest::mouseMove(icon, QPoint(5, 6)); // not where the last case left the pointer
+        QVERIFY(QTest::qWaitFor([&] { return shownWindow<QQuickWindow>() != nullptr; }));
+
+        // Qt ends the program for its last window only from within exec().
+        QTimer::singleShot(0, &window, &QWindow::close);
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); }); // never waits for ever
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 
 private:
