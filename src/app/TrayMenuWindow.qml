@@ -3,8 +3,8 @@ import Murvo
 
 // The tray icon's menu where the desktop draws none of its own (an X11 tray): a window of its
 // own at the pointer, with the entries as menu rows. The arrows move between them, Enter or
-// Space picks one, Esc or a click anywhere else closes it (the tray icon closes it on a click
-// outside, which this window cannot see).
+// Space picks one, Esc or a click anywhere else closes it (such a click reaches this window
+// through its pointer grab, outside its items: the tray icon closes it then).
 Window {
     id: window
 

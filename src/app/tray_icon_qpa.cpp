@@ -3,7 +3,6 @@
 
 #include "app/tray_icon.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>

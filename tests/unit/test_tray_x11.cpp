@@ -148,6 +148,17 @@ class TestTrayX11 : public QObject
 {
     Q_OBJECT
 
+    // Shows the icon in a tray that runs, and waits until the tray has embedded its window.
+    static QWindow *shownDocked(TrayIcon &tray, FakeTray &fakeTray)
+    {
+        tray.setIcon(QIcon(QPixmap::fromImage(picture())));
+        tray.show();
+        if (!QTest::qWaitFor([&] { return fakeTray.dockRequest().has_value(); }))
+            return nullptr;
+        QWindow *icon = iconWindow();
+        return icon && QTest::qWaitForWindowExposed(icon) ? icon : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -189,13 +200,9 @@ private slots:
         int quit = 0;
         tray.addMenuEntry(QStringLiteral("Apri Murvo"), [&] { ++opened; });
         tray.addMenuEntry(QStringLiteral("Esci"), [&] { ++quit; });
-        tray.setIcon(QIcon(QPixmap::fromImage(picture())));
         tray.setToolTip(QStringLiteral("Murvo \u2014 3 messaggi non letti"));
-        tray.show();
-        QVERIFY(QTest::qWaitFor([&] { return fakeTray.dockRequest().has_value(); }));
-        QWindow *icon = iconWindow();
+        QWindow *icon = shownDocked(tray, fakeTray);
         QVERIFY(icon);
-        QVERIFY(QTest::qWaitForWindowExposed(icon));
 
         QSignalSpy activated(&tray, &TrayIcon::activated);
         QTest::mouseClick(icon, Qt::LeftButton, {}, QPoint(10, 10));
@@ -245,13 +252,9 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         TrayIcon tray(&m_engine);
-        tray.setIcon(QIcon(QPixmap::fromImage(picture())));
         tray.setToolTip(QStringLiteral("Murvo"));
-        tray.show();
-        QVERIFY(QTest::qWaitFor([&] { return fakeTray.dockRequest().has_value(); }));
-        QWindow *icon = iconWindow();
+        QWindow *icon = shownDocked(tray, fakeTray);
         QVERIFY(icon);
-        QVERIFY(QTest::qWaitForWindowExposed(icon));
         QTest::mouseMove(icon, QPoint(5, 6)); // not where the last case left the pointer
         QVERIFY(QTest::qWaitFor([&] { return shownWindow<QQuickWindow>() != nullptr; }));
 
