@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Murvo
 
 Window {
@@ -26,7 +25,7 @@ Window {
         width: parent.width
     }
 
-    T.StackView {
+    ScreenStack {
         id: stack
         objectName: "navigationStack"
         anchors { top: connectionBar.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
@@ -34,13 +33,8 @@ Window {
         focus: true
         // The gate reads and checks a stored session; with none stored the start has nothing
         // to wait for, and neither the gate nor its types are loaded.
-        // (As a string: Qt 6.4's stack ignores an initial item given as a url value.)
-        initialItem: String(StoredSession.knownAbsent() ? Navigation.loginScreen : Navigation.gate)
+        initialItem: StoredSession.knownAbsent() ? Navigation.loginScreen : Navigation.gate
         Component.onCompleted: Navigation.stack = stack
-        // Qt 6.4's stack destroys a screen it popped or replaced only when it has a transition
-        // of some kind; without one, a closed conversation would live on unseen, polling and
-        // counting as shown. An empty one changes nothing on screen.
-        popExit: Transition {}
 
         // Escape that nothing in the screen took (an open dialog, sheet or menu closes itself
         // first, and never lets it through) goes back one screen, as the back arrow would.

@@ -29,9 +29,9 @@ public:
         configureEngine(m_engine);
         QQmlComponent component(&m_engine);
         const QString pushed = QStringLiteral(
-            "import QtQuick\nimport QtQuick.Templates as T\n"
-            "T.StackView { initialItem: Item {}\n"
-            "  Component.onCompleted: push(Qt.resolvedUrl(\"qrc:/Murvo/%1\"), %2, T.StackView.Immediate) }");
+            "import QtQuick\nimport Murvo\n"
+            "ScreenStack { initialItem: Item {}\n"
+            "  Component.onCompleted: push(Qt.resolvedUrl(\"qrc:/Murvo/%1\"), %2) }");
         const QString source = look == ChatLook::Phone
             ? pushed.arg(QStringLiteral("ChatScreen.qml"), QStringLiteral("{ threadId: %1, title: \"@bruno\" }").arg(conversation))
             : look == ChatLook::Channel

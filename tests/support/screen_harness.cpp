@@ -11,7 +11,6 @@ namespace {
 
 const char harnessQml[] = R"QML(
 import QtQuick
-import QtQuick.Templates as T
 import Murvo
 
 Window {
@@ -22,7 +21,7 @@ Window {
 
     property var pushes: []
 
-    T.StackView {
+    ScreenStack {
         id: stack
         objectName: "navigationStack"
         anchors.fill: parent

@@ -51,12 +51,12 @@ public:
         QQmlComponent component(&m_engine);
         const QByteArray source = QStringLiteral(R"(
             import QtQuick
-            import QtQuick.Templates as T
-            T.StackView {
+            import Murvo
+            ScreenStack {
                 id: stack
                 initialItem: Rectangle { objectName: "below" }
                 Component.onCompleted: stack.push(Qt.resolvedUrl("qrc:/Murvo/ChatScreen.qml"),
-                                                  { threadId: %1, title: "%2" }, T.StackView.Immediate)
+                                                  { threadId: %1, title: "%2" })
             })").arg(threadId).arg(title).toUtf8();
         component.setData(source, QUrl(QStringLiteral("qrc:/test/ChatWindow.qml")));
         m_stack.reset(qobject_cast<QQuickItem *>(component.create()));

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Murvo
 
 // A focus scope, so that the form keeps its own focused field: the navigation stack gives focus
@@ -27,7 +26,7 @@ FocusScope {
 
     // Typing starts in Email as soon as the form is in view (from the start gate, or back from
     // the registration form in the field left last); Tab then walks down the form in its order.
-    T.StackView.onActivated: root.forceActiveFocus()
+    ScreenStack.onActivated: root.forceActiveFocus()
 
     Rectangle {
         anchors.fill: parent
@@ -38,8 +37,8 @@ FocusScope {
         id: bar
         width: parent.width
         title: "Murvo — Accedi"
-        backVisible: root.T.StackView.index > 0
-        onBackClicked: root.T.StackView.view.pop()
+        backVisible: root.ScreenStack.index > 0
+        onBackClicked: root.ScreenStack.view.pop()
     }
 
     FormColumn {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Murvo
 
 // A focus scope, so that the form keeps its own focused field: the navigation stack gives focus
@@ -16,7 +15,7 @@ FocusScope {
     }
 
     // As on the sign-in form: typing starts in the first field, and Enter in any field sends.
-    T.StackView.onActivated: root.forceActiveFocus()
+    ScreenStack.onActivated: root.forceActiveFocus()
 
     Rectangle {
         anchors.fill: parent
@@ -27,8 +26,8 @@ FocusScope {
         id: bar
         width: parent.width
         title: "Murvo — Registrati"
-        backVisible: root.T.StackView.index > 0
-        onBackClicked: root.T.StackView.view.pop()
+        backVisible: root.ScreenStack.index > 0
+        onBackClicked: root.ScreenStack.view.pop()
     }
 
     FormColumn {

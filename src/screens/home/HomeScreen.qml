@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Murvo
 
 // The four sections, with a navigation rail from 900 px up and a bottom bar below. The layout
@@ -36,9 +35,9 @@ Rectangle {
     Connections {
         target: UnreadWatcher
         function onOpenRequested(threadId, title) {
-            const stack = root.T.StackView.view
+            const stack = root.ScreenStack.view
             if (stack && stack.currentItem !== root)
-                stack.pop(root, T.StackView.Immediate)
+                stack.pop(root)
             home.select(0)
             if (layout.item)
                 layout.item.openThread(threadId, title)

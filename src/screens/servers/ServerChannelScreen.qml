@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Murvo
 
 // One text channel of a server, full window: the messages with "Carica precedenti" above them
@@ -29,14 +28,14 @@ FocusScope {
     }
 
     // Opened (or shown again), the channel puts the keyboard in its composer.
-    T.StackView.onActivated: body.focusComposer()
+    ScreenStack.onActivated: body.focusComposer()
 
     AppBar {
         id: bar
         width: parent.width
         title: "#" + root.name
-        backVisible: root.T.StackView.index > 0
-        onBackClicked: root.T.StackView.view.pop()
+        backVisible: root.ScreenStack.index > 0
+        onBackClicked: root.ScreenStack.view.pop()
     }
 
     PhoneChatBody {

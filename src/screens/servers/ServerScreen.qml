@@ -1,6 +1,5 @@
 import QtQuick
 import QtQml.Models
-import QtQuick.Templates as T
 import Murvo
 
 // One server, full window: its channels and its members on two pages that a tap on a tab or
@@ -31,8 +30,8 @@ Rectangle {
         id: bar
         width: parent.width
         title: serverState.title
-        backVisible: root.T.StackView.index > 0
-        onBackClicked: root.T.StackView.view.pop()
+        backVisible: root.ScreenStack.index > 0
+        onBackClicked: root.ScreenStack.view.pop()
         IconButton {
             objectName: "inviteButton"
             iconName: "mail_outline"
@@ -125,8 +124,8 @@ Rectangle {
 
     // Back to the screen that opened this one, from wherever the stack stands above it.
     function close() {
-        const stack = root.T.StackView.view
-        const index = root.T.StackView.index
+        const stack = root.ScreenStack.view
+        const index = root.ScreenStack.index
         if (stack && index > 0)
             stack.pop(stack.get(index - 1))
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Murvo
 
 // One direct-message thread, full window: the messages with "Carica precedenti" above them,
@@ -31,18 +30,18 @@ FocusScope {
     ChatScreenState {
         id: chat
         threadId: root.threadId
-        onLeft: root.T.StackView.view.pop()
+        onLeft: root.ScreenStack.view.pop()
     }
 
     // Opened (or shown again), the chat puts the keyboard in its composer.
-    T.StackView.onActivated: body.focusComposer()
+    ScreenStack.onActivated: body.focusComposer()
 
     AppBar {
         id: bar
         width: parent.width
         title: root.title
-        backVisible: root.T.StackView.index > 0
-        onBackClicked: root.T.StackView.view.pop()
+        backVisible: root.ScreenStack.index > 0
+        onBackClicked: root.ScreenStack.view.pop()
 
         IconButton {
             objectName: "leaveButton"
