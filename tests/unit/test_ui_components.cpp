@@ -92,6 +92,10 @@ private slots:
     void labelFloatsOntoTheBorder();
     void disabledButtonsIgnoreClicks_data();
     void disabledButtonsIgnoreClicks();
+    void buttonsClickOnReleaseOverThem_data();
+    void buttonsClickOnReleaseOverThem();
+    void clickFocusFollowsThePolicy_data();
+    void clickFocusFollowsThePolicy();
     void navigationReportsOnlyOtherDestinations_data();
     void navigationReportsOnlyOtherDestinations();
     void progressAnimatesOnlyWhileRunningAndVisible_data();
@@ -218,6 +222,71 @@ void TestUiComponents::disabledButtonsIgnoreClicks()
     QSignalSpy clicked(button, SIGNAL(clicked()));
     scene.click(button);
     QCOMPARE(clicked.count(), clicks);
+}
+
+void TestUiComponents::buttonsClickOnReleaseOverThem_data()
+{
+    QTest::addColumn<bool>("inScrollingList");
+    QTest::addColumn<QList<QPoint>>("path"); // where the pointer moves after the press, from the press point
+    QTest::addColumn<int>("clicks");
+
+    QTest::newRow("released where pressed") << false << QList<QPoint>{} << 1;
+    QTest::newRow("moved within") << false << QList<QPoint>{{10, 5}} << 1;
+    QTest::newRow("dragged off") << false << QList<QPoint>{{0, 60}} << 0;
+    QTest::newRow("dragged off and back") << false << QList<QPoint>{{0, 60}, {4, 2}} << 1;
+    QTest::newRow("list scrolls instead") << true << QList<QPoint>{{0, 12}, {0, 24}, {0, 36}, {0, 48}} << 0;
+}
+
+// A press becomes a click only when it is let go over the button; a list that takes the drag
+// to scroll cancels it.
+void TestUiComponents::buttonsClickOnReleaseOverThem()
+{
+    QFETCH(bool, inScrollingList);
+    QFETCH(QList<QPoint>, path);
+    QFETCH(int, clicks);
+
+    Scene scene(R"qml(
+        Flickable {
+            width: 400; height: 300
+            contentHeight: 1000
+            interactive: )qml" + QByteArray(inScrollingList ? "true" : "false") + R"qml(
+            FilledButton { objectName: "button"; x: 20; y: 100; text: "Accedi" }
+        })qml");
+    QVERIFY(scene.ready());
+    QQuickItem *button = scene.find("button");
+    QSignalSpy clicked(button, SIGNAL(clicked()));
+    const QPoint start = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mousePress(&scene.window(), Qt::LeftButton, Qt::NoModifier, start);
+    QVERIFY(button->property("pressed").toBool());
+    QPoint at = start;
+    for (const QPoint &step : std::as_const(path)) {
+        at = start + step;
+        QTest::mouseMove(&scene.window(), at);
+    }
+    QTest::mouseRelease(&scene.window(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(clicked.count(), clicks);
+    QVERIFY(!button->property("pressed").toBool());
+}
+
+void TestUiComponents::clickFocusFollowsThePolicy_data()
+{
+    QTest::addColumn<QByteArray>("policy");
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("strong") << QByteArray("Qt.StrongFocus") << true;
+    QTest::newRow("tab only") << QByteArray("Qt.TabFocus") << false;
+}
+
+// A click gives the button the keyboard only where its policy says so, and never the ring.
+void TestUiComponents::clickFocusFollowsThePolicy()
+{
+    QFETCH(QByteArray, policy);
+    QFETCH(bool, focused);
+    Scene scene("FilledButton { x: 20; y: 20; text: \"Accedi\"; focusPolicy: " + policy + " }");
+    QVERIFY(scene.ready());
+    QQuickItem *button = scene.root();
+    scene.click(button);
+    QCOMPARE(button->hasActiveFocus(), focused);
+    QVERIFY(!button->property("visualFocus").toBool());
 }
 
 void TestUiComponents::navigationReportsOnlyOtherDestinations_data()

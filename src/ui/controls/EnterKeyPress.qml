@@ -1,14 +1,14 @@
 import QtQuick
-import QtQuick.Templates as T
 
 // Enter and Return press a control as Space does. Every control a user presses forwards its
-// keys here (`Keys.forwardTo`), whatever template it is built on: buttons, list tiles, tabs
-// and chips keep the template that gives them their role for a screen reader. A control that is
-// off, or a tile that opens nothing, is not pressed.
+// keys here (`Keys.forwardTo`), whatever it is built on: buttons, list tiles, tabs and chips
+// keep the base that gives them their role for a screen reader. A control that is off, or a
+// tile that opens nothing, is not pressed.
 Item {
     id: root
 
-    required property T.AbstractButton button
+    // Any control with a `clicked` signal.
+    required property Item button
     property bool pressable: true
 
     Keys.onReturnPressed: event => root.pressByKey(event)

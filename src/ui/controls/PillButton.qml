@@ -12,7 +12,7 @@ ButtonBase {
     property color labelColor: Theme.primary
     property color borderColor: "transparent"
 
-    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+    implicitWidth: Math.max(implicitBackgroundWidth,
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 40
     leftPadding: 24
