@@ -40,6 +40,14 @@ QList<QQuickItem *> findItems(QQuickItem *root, const QString &objectName, bool 
     return all;
 }
 
+QQuickItem *keyTarget(QQuickItem *control)
+{
+    if (!control)
+        return nullptr;
+    auto *input = control->property("input").value<QQuickItem *>();
+    return input ? input : control;
+}
+
 bool clickItem(QQuickItem *item)
 {
     QQuickWindow *window = item ? item->window() : nullptr;

@@ -15,6 +15,10 @@ class QQuickWindow;
 QQuickItem *findItem(QQuickItem *root, const QString &objectName, bool visibleOnly = false);
 QList<QQuickItem *> findItems(QQuickItem *root, const QString &objectName, bool visibleOnly = false);
 
+// The item that takes the keys for a control: a text field's editor (its `input`), or the
+// control itself. Null for null.
+QQuickItem *keyTarget(QQuickItem *control);
+
 // A left click at the item's centre, through its window, as the user makes it. False, with
 // nothing sent, when there is no item or it is in no window.
 bool clickItem(QQuickItem *item);

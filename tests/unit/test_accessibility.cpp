@@ -153,13 +153,13 @@ void TestAccessibility::walkerReadsTheLoginScreen()
     QCOMPARE(login.constFirst().name, QStringLiteral("Accedi"));
     QVERIFY(login.constFirst().pressable());
     QCOMPARE(nodesNamed(nodes, QStringLiteral("Nuovo su Murvo? Crea un account")).size(), 1);
-    const QList<AccessibleNode> email = nodesFor(nodes, harness.find(QStringLiteral("emailField")));
+    const QList<AccessibleNode> email = nodesFor(nodes, keyTarget(harness.find(QStringLiteral("emailField"))));
     QCOMPARE(email.size(), 1);
     QCOMPARE(email.constFirst().role, QAccessible::EditableText);
     QCOMPARE(email.constFirst().name, QStringLiteral("Email"));
     // A password field is never named (Qt keeps the name from a reader); its label is read
     // as its description.
-    const QList<AccessibleNode> password = nodesFor(nodes, harness.find(QStringLiteral("passwordField")));
+    const QList<AccessibleNode> password = nodesFor(nodes, keyTarget(harness.find(QStringLiteral("passwordField"))));
     QCOMPARE(password.size(), 1);
     QVERIFY(password.constFirst().state.passwordEdit);
     QCOMPARE(password.constFirst().description, QStringLiteral("Password"));

@@ -522,22 +522,22 @@ void TestAccountScreens::keyboardOrder()
     QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
     QQuickWindow *window = app.window();
     if (registration) {
-        QTRY_COMPARE(window->activeFocusItem(), app.find("emailField"));
+        QTRY_COMPARE(window->activeFocusItem(), keyTarget(app.find("emailField")));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(window, Qt::Key_Tab);
-        QCOMPARE(window->activeFocusItem(), app.find("registerLink"));
+        QCOMPARE(window->activeFocusItem(), keyTarget(app.find("registerLink")));
         QTest::keyClick(window, Qt::Key_Space);
         QTRY_COMPARE(app.currentScreenType(), QStringLiteral("RegisterScreen"));
     }
     QQuickItem *screen = app.currentScreen();
-    QTRY_COMPARE(window->activeFocusItem(), app.find(order.first(), screen));
+    QTRY_COMPARE(window->activeFocusItem(), keyTarget(app.find(order.first(), screen)));
     for (qsizetype i = 1; i < order.size(); ++i) {
         QTest::keyClick(window, Qt::Key_Tab);
-        QVERIFY2(window->activeFocusItem() == app.find(order.at(i), screen), qPrintable(order.at(i)));
+        QVERIFY2(window->activeFocusItem() == keyTarget(app.find(order.at(i), screen)), qPrintable(order.at(i)));
     }
     for (qsizetype i = order.size() - 2; i >= 0; --i) {
         QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
-        QVERIFY2(window->activeFocusItem() == app.find(order.at(i), screen), qPrintable(order.at(i)));
+        QVERIFY2(window->activeFocusItem() == keyTarget(app.find(order.at(i), screen)), qPrintable(order.at(i)));
     }
     QVERIFY(server.requests().isEmpty());
 }
@@ -587,7 +587,7 @@ void TestAccountScreens::typedFormIsSentWithEnter()
                                            {QStringLiteral("emailField"), QStringLiteral("mario@example.it")},
                                            {QStringLiteral("passwordField"), QStringLiteral("segreta 8!")}};
 
-    QTRY_COMPARE(window->activeFocusItem(), app.find(fields.first(), screen));
+    QTRY_COMPARE(window->activeFocusItem(), keyTarget(app.find(fields.first(), screen)));
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
             QTest::keyClick(window, Qt::Key_Tab);
@@ -597,7 +597,7 @@ void TestAccountScreens::typedFormIsSentWithEnter()
     }
     for (qsizetype i = fields.size() - 1; i > fields.indexOf(enterIn); --i)
         QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(window->activeFocusItem(), app.find(enterIn, screen));
+    QCOMPARE(window->activeFocusItem(), keyTarget(app.find(enterIn, screen)));
     QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
     QTRY_COMPARE(server.requests().size(), 1);

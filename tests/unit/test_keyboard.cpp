@@ -208,7 +208,7 @@ void TestKeyboard::escapeGoesBackOneScreen()
         app.click(app.findVisible(QStringLiteral("registerLink")));
         QTRY_COMPARE(app.currentScreenType(), QStringLiteral("RegisterScreen"));
         // The keyboard is in the user name field, where typing starts.
-        QTRY_COMPARE(focused(app), app.findVisible(QStringLiteral("usernameField")));
+        QTRY_COMPARE(focused(app), keyTarget(app.findVisible(QStringLiteral("usernameField"))));
         QTest::keyClick(app.window(), Qt::Key_Escape);
         QTRY_COMPARE(app.currentScreenType(), QStringLiteral("LoginScreen"));
         QCOMPARE(app.stackDepth(), 1);
@@ -238,11 +238,11 @@ void TestKeyboard::escapeOnTheRootDoesNothing()
     QTRY_COMPARE(login.currentScreenType(), QStringLiteral("LoginScreen"));
     QVERIFY(activate(login.window()));
     QQuickItem *form = login.currentScreen();
-    QTRY_COMPARE(focused(login), login.findVisible(QStringLiteral("emailField"), form));
+    QTRY_COMPARE(focused(login), keyTarget(login.findVisible(QStringLiteral("emailField"), form)));
     // Tab after Escape is the control: the keyboard moves on from where it was, in the same form.
     QTest::keyClick(login.window(), Qt::Key_Escape);
     QTest::keyClick(login.window(), Qt::Key_Tab);
-    QCOMPARE(focused(login), login.findVisible(QStringLiteral("passwordField"), form));
+    QCOMPARE(focused(login), keyTarget(login.findVisible(QStringLiteral("passwordField"), form)));
     QCOMPARE(login.currentScreen(), form);
     QCOMPARE(login.stackDepth(), 1);
 }
@@ -499,7 +499,7 @@ void TestKeyboard::focusRingOnlyFromTheKeyboard()
     scene.find(QStringLiteral("before"))->forceActiveFocus(Qt::TabFocusReason);
     QVERIFY(!ringShows(item));
     QTest::keyClick(&scene.window(), Qt::Key_Tab);
-    QCOMPARE(scene.window().activeFocusItem(), item);
+    QCOMPARE(scene.window().activeFocusItem(), keyTarget(item));
     QTRY_VERIFY(ringShows(item));
 }
 
@@ -546,24 +546,24 @@ void TestKeyboard::tabWalksTheForms()
         controls.append(app.findVisible(name, screen));
         QVERIFY2(controls.constLast(), qPrintable(name));
     }
-    QTRY_COMPARE(focused(app), controls.at(0));
+    QTRY_COMPARE(focused(app), keyTarget(controls.at(0)));
     // Put there by the screen, not by the keyboard: no ring yet.
     QVERIFY(!ringShows(controls.at(0)));
 
     for (int i = 1; i < controls.size(); ++i) {
         QTest::keyClick(app.window(), Qt::Key_Tab);
-        QVERIFY2(focused(app) == controls.at(i), qPrintable(QStringLiteral("expected %1, got %2").arg(order.at(i), focused(app) ? focused(app)->objectName() : QStringLiteral("nothing"))));
+        QVERIFY2(focused(app) == keyTarget(controls.at(i)), qPrintable(QStringLiteral("expected %1, got %2").arg(order.at(i), focused(app) ? focused(app)->objectName() : QStringLiteral("nothing"))));
         QVERIFY2(ringShows(controls.at(i)), qPrintable(order.at(i)));
         QVERIFY(!ringShows(controls.at(i - 1)));
     }
     for (int i = controls.size() - 2; i >= 0; --i) {
         QTest::keyClick(app.window(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(focused(app), controls.at(i));
+        QCOMPARE(focused(app), keyTarget(controls.at(i)));
         QVERIFY(ringShows(controls.at(i)));
     }
     // A click puts the keyboard in a field without the ring.
     app.click(controls.at(1));
-    QTRY_COMPARE(focused(app), controls.at(1));
+    QTRY_COMPARE(focused(app), keyTarget(controls.at(1)));
     QVERIFY(!ringShows(controls.at(1)));
 
     if (!registration) {

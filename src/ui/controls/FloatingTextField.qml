@@ -1,61 +1,46 @@
 import QtQuick
-import QtQuick.Templates as T
 import Murvo
 
 // Outlined text field whose label sits inside while the field is empty and moves up onto the
 // border once there is something to read or the user is typing. A screen reader reads it as an
 // editable text named by its label, with the hint as its description; reached with Tab, it
 // shows the focus ring around its border.
-T.TextField {
+//
+// The editor is an item inside the field (`input`): it draws its text only between the
+// paddings, clipped, while the label and the ring reach beyond the field's edges.
+FocusScope {
     id: control
 
     property string label
+    // A hint, shown in the field once the label has moved up and nothing is typed.
+    property string placeholderText
     // Masks the input (passwords); `text` keeps what was typed.
     property bool hidden: false
     // The colour the field stands on; the floating label cuts its gap into the border with it.
     property color gapColor: Theme.surface
+    property alias text: input.text
+    readonly property alias displayText: input.displayText
+    property alias inputMethodHints: input.inputMethodHints
+    readonly property alias input: input
+    readonly property alias hovered: hover.hovered
     readonly property bool labelFloating: activeFocus || displayText.length > 0
     // Focus that the keyboard brought (Tab, Shift+Tab, a shortcut): the ring shows only then,
     // as on the buttons; a click or a screen handing the focus over shows the border alone.
-    readonly property bool keyboardFocus: activeFocus && (focusReason === Qt.TabFocusReason
-                                                          || focusReason === Qt.BacktabFocusReason
-                                                          || focusReason === Qt.ShortcutFocusReason)
+    readonly property bool keyboardFocus: input.KeyboardFocus.active
+
+    // Return or Enter in the field.
+    signal accepted()
 
     implicitWidth: 280
     implicitHeight: 56
-    leftPadding: 16
-    rightPadding: 16
-    topPadding: 16
-    bottomPadding: 16
-    verticalAlignment: TextInput.AlignVCenter
-    hoverEnabled: true
-    font: Typography.bodyLarge
-    color: enabled ? Theme.onSurface : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
-    selectionColor: Theme.primary
-    selectedTextColor: Theme.onPrimary
-    echoMode: hidden ? TextInput.Password : TextInput.Normal
-    passwordCharacter: "•"
-    Accessible.name: label
-    // Qt never names a password field to a reader (a name must not give the text away), so
-    // there the label goes in the description, which is read all the same.
-    Accessible.description: hidden ? label : placeholderText
-    // Qt 6.4 sets the hint as the description when accessibility starts; keep ours.
-    Accessible.onDescriptionChanged: {
-        const wanted = hidden ? label : placeholderText
-        if (Accessible.description !== wanted)
-            Accessible.description = Qt.binding(() => hidden ? label : placeholderText)
+
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.IBeamCursor
     }
 
-    // A steady caret: a blinking one would keep repainting the window of an idle app.
-    cursorDelegate: Rectangle {
-        width: 2
-        color: Theme.primary
-        visible: control.cursorVisible && control.selectionStart === control.selectionEnd
-    }
-
-    background: Rectangle {
-        implicitWidth: 280
-        implicitHeight: 56
+    Rectangle {
+        anchors.fill: parent
         radius: 4
         color: "transparent"
         border.width: control.activeFocus ? 2 : 1
@@ -71,21 +56,61 @@ T.TextField {
         }
     }
 
+    // A press beside the text, in the padding, puts the caret where it would have gone.
+    MouseArea {
+        anchors.fill: parent
+        onPressed: mouse => {
+            input.forceActiveFocus(Qt.MouseFocusReason)
+            input.cursorPosition = input.positionAt(mouse.x - input.x, mouse.y - input.y)
+        }
+    }
+
+    TextInput {
+        id: input
+        objectName: control.objectName.length > 0 ? control.objectName + "Input" : "fieldInput"
+        x: 16
+        width: Math.max(0, control.width - 32)
+        height: control.height
+        clip: true
+        focus: true
+        activeFocusOnTab: true
+        selectByMouse: true
+        verticalAlignment: TextInput.AlignVCenter
+        font: Typography.bodyLarge
+        color: enabled ? Theme.onSurface : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+        selectionColor: Theme.primary
+        selectedTextColor: Theme.onPrimary
+        echoMode: control.hidden ? TextInput.Password : TextInput.Normal
+        passwordCharacter: "•"
+        Accessible.name: control.label
+        // Qt never names a password field to a reader (a name must not give the text away), so
+        // there the label goes in the description, which is read all the same.
+        Accessible.description: control.hidden ? control.label : control.placeholderText
+        onAccepted: control.accepted()
+
+        // A steady caret: a blinking one would keep repainting the window of an idle app.
+        cursorDelegate: Rectangle {
+            width: 2
+            color: Theme.primary
+            visible: input.cursorVisible && input.selectionStart === input.selectionEnd
+        }
+    }
+
     // The hint (placeholderText) shows only once the label has moved out of the way.
     PlainText {
         objectName: "fieldHint"
         Accessible.ignored: true
-        x: control.leftPadding
-        width: control.width - control.leftPadding - control.rightPadding
+        x: input.x
+        width: input.width
         anchors.verticalCenter: parent.verticalCenter
-        visible: control.labelFloating && control.text.length === 0 && control.preeditText.length === 0
+        visible: control.labelFloating && control.text.length === 0 && input.preeditText.length === 0
         text: control.placeholderText
-        font: control.font
+        font: input.font
         color: Theme.onSurfaceVariant
         elide: Text.ElideRight
     }
 
-    // Drawn over the text and the background, so that the gap hides the border behind it.
+    // Drawn over the text and the border, so that the gap hides the border behind it.
     // The label is drawn at body size and scaled down when it floats: a scale is cheap to
     // animate, a changing font size would lay the text out again on every frame.
     Item {
