@@ -82,9 +82,10 @@ FocusScope {
         selectedTextColor: Theme.onPrimary
         echoMode: control.hidden ? TextInput.Password : TextInput.Normal
         passwordCharacter: "•"
-        Accessible.name: control.label
-        // Qt never names a password field to a reader (a name must not give the text away), so
-        // there the label goes in the description, which is read all the same.
+        // A password field is not named to a reader (a name must not give the text away; Qt's
+        // own fields leave it out too): its label goes in the description, which is read all
+        // the same.
+        Accessible.name: control.hidden ? "" : control.label
         Accessible.description: control.hidden ? control.label : control.placeholderText
         onAccepted: control.accepted()
 
