@@ -88,6 +88,8 @@ private slots:
 
     void hiddenFieldMasksEveryCharacter_data();
     void hiddenFieldMasksEveryCharacter();
+    void pressBesideTheTextPlacesTheCaret_data();
+    void pressBesideTheTextPlacesTheCaret();
     void labelFloatsOntoTheBorder_data();
     void labelFloatsOntoTheBorder();
     void disabledButtonsIgnoreClicks_data();
@@ -145,6 +147,30 @@ void TestUiComponents::hiddenFieldMasksEveryCharacter()
     QCOMPARE(field->property("text").toString(), typed);
     const QString expectedDisplay = hidden ? QString(typed.size(), QChar(0x2022)) : typed;
     QTRY_COMPARE(field->property("displayText").toString(), expectedDisplay);
+}
+
+void TestUiComponents::pressBesideTheTextPlacesTheCaret_data()
+{
+    QTest::addColumn<qreal>("x"); // in the field, whose side paddings are 16 wide
+    QTest::addColumn<int>("caret");
+    QTest::newRow("left padding") << 4.0 << 0;
+    QTest::newRow("right padding") << 292.0 << 5;
+}
+
+// The field's side paddings are part of it: a press there gives it the keyboard, with the caret
+// at the nearer end of the text, and no focus ring (the mouse brought the focus).
+void TestUiComponents::pressBesideTheTextPlacesTheCaret()
+{
+    QFETCH(qreal, x);
+    QFETCH(int, caret);
+    Scene scene(R"qml(FloatingTextField { x: 20; y: 20; width: 300; label: "Email"; text: "mario" })qml");
+    QVERIFY(scene.ready());
+    QQuickItem *field = scene.root();
+    QTest::mouseClick(&scene.window(), Qt::LeftButton, Qt::NoModifier,
+                      field->mapToScene(QPointF(x, field->height() / 2)).toPoint());
+    QTRY_VERIFY(field->hasActiveFocus());
+    QCOMPARE(keyTarget(field)->property("cursorPosition").toInt(), caret);
+    QVERIFY(!field->property("keyboardFocus").toBool());
 }
 
 void TestUiComponents::labelFloatsOntoTheBorder_data()
