@@ -19,6 +19,7 @@
 #include "foundation/app_settings.h"
 #include "app/command_line.h"
 #include "app/first_screen.h"
+#include "app/malloc_arenas.h"
 #include "client/network_access.h"
 #include "app/startup_probe.h"
 #include "app/unread_indicators.h"
@@ -27,6 +28,7 @@ Q_IMPORT_QML_PLUGIN(MurvoPlugin)
 
 int main(int argc, char *argv[])
 {
+    shareMallocArenasWhenRenderingThreaded();
     // Before the application object, so --help can name the program without a window system.
     QCoreApplication::setApplicationName(QStringLiteral("murvo"));
     QStringList arguments;
