@@ -33,49 +33,42 @@ void ButtonControl::setContentItem(QQuickItem *item)
 {
     if (m_contentItem == item)
         return;
-    if (m_contentItem) {
-        // A look that replaces the base's content: the base's item stays owned by its QML
-        // parent, out of the scene.
-        m_contentItem->disconnect(this);
-        m_contentItem->setVisible(false);
-        m_contentItem->setParentItem(nullptr);
-    }
-    m_contentItem = item;
-    if (item) {
-        item->setParentItem(this);
-        connect(item, &QQuickItem::implicitWidthChanged, this, &ButtonControl::implicitContentWidthChanged);
-        connect(item, &QQuickItem::implicitHeightChanged, this, &ButtonControl::implicitContentHeightChanged);
-        if (m_background)
-            item->stackAfter(m_background);
-    }
-    layOut();
+    replacePart(m_contentItem, item, &ButtonControl::implicitContentWidthChanged,
+                &ButtonControl::implicitContentHeightChanged);
     emit contentItemChanged();
-    emit implicitContentWidthChanged();
-    emit implicitContentHeightChanged();
 }
 
 void ButtonControl::setBackground(QQuickItem *item)
 {
     if (m_background == item)
         return;
-    if (m_background) {
-        m_background->disconnect(this);
-        m_background->setVisible(false);
-        m_background->setParentItem(nullptr);
+    // Under everything else the button holds.
+    if (item && item->z() == 0)
+        item->setZ(-1);
+    replacePart(m_background, item, &ButtonControl::implicitBackgroundWidthChanged,
+                &ButtonControl::implicitBackgroundHeightChanged);
+    emit backgroundChanged();
+}
+
+void ButtonControl::replacePart(QPointer<QQuickItem> &part, QQuickItem *item, void (ButtonControl::*widthChanged)(),
+                                void (ButtonControl::*heightChanged)())
+{
+    if (part) {
+        // A look that replaces the base's part: the base's item stays owned by its QML parent,
+        // out of the scene.
+        part->disconnect(this);
+        part->setVisible(false);
+        part->setParentItem(nullptr);
     }
-    m_background = item;
+    part = item;
     if (item) {
         item->setParentItem(this);
-        // Under everything else the button holds.
-        if (item->z() == 0)
-            item->setZ(-1);
-        connect(item, &QQuickItem::implicitWidthChanged, this, &ButtonControl::implicitBackgroundWidthChanged);
-        connect(item, &QQuickItem::implicitHeightChanged, this, &ButtonControl::implicitBackgroundHeightChanged);
+        connect(item, &QQuickItem::implicitWidthChanged, this, widthChanged);
+        connect(item, &QQuickItem::implicitHeightChanged, this, heightChanged);
     }
     layOut();
-    emit backgroundChanged();
-    emit implicitBackgroundWidthChanged();
-    emit implicitBackgroundHeightChanged();
+    emit(this->*widthChanged)();
+    emit(this->*heightChanged)();
 }
 
 void ButtonControl::setPadding(qreal padding)

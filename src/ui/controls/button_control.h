@@ -107,6 +107,10 @@ protected:
 
 private:
     void setSide(std::optional<qreal> &side, std::optional<qreal> padding);
+    // Puts `item` in the place of the content item or the background, and follows its
+    // implicit size with the given signals.
+    void replacePart(QPointer<QQuickItem> &part, QQuickItem *item, void (ButtonControl::*widthChanged)(),
+                     void (ButtonControl::*heightChanged)());
     void setPressed(bool pressed);
     void setHovered(bool hovered);
     void setVisualFocus(bool visualFocus);

@@ -70,8 +70,10 @@ QQuickItem *ScreenStack::get(int index) const
 
 int ScreenStack::indexOf(QQuickItem *screen) const
 {
+    if (!screen)
+        return -1;
     for (int i = 0; i < m_entries.size(); ++i)
-        if (screen && m_entries.at(i).item == screen)
+        if (m_entries.at(i).item == screen)
             return i;
     return -1;
 }
